@@ -1,0 +1,2 @@
+// The formula evaluator.
+#include "expr/Expr.h"

@@ -1,0 +1,187 @@
+// The component frame: construction and destruction, window creation
+// parameters, the published property setters, and the unit's start-up
+// registration of the clipboard format and device units.
+#include "grid/Cursors.h"
+#include "grid/InplaceEdit.h"
+#include "grid/TavoGrid.h"
+#include "platform/Application.h"
+#include "printsettings/PageInfo.h"
+
+namespace tavo {
+
+// Registered when the grid unit is initialised, before any grid exists.
+const uint16_t GridClipboardFormat = RegisterClipboardFormat(GridClipboardFormatName);
+
+TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
+    // Steps 2 to 6 (the editor, update, property and cell defaults) are the member
+    // initialisers in the class; the control's own settings follow.
+    SetColor(clWindow);
+    SetParentColor(false);
+    SetTabStop(true);
+    SetBounds(Left(), Top(), colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
+    gesture_ = TGestureState{};
+    InitCurrentCell();
+    RegisterGridCursors();
+    cellStore_ = std::make_unique<TCells>(*this, colCount_, rowCount_);
+    contextMenu_ = std::make_unique<TPopupMenu>(nullptr);
+    BuildContextMenu();
+    pageInfo_ = std::make_unique<TTavoGridPageInfo>();
+    pageDrawInfos_.resize(1);
+    SetDoubleBuffered(true);
+}
+
+TCustomTavoGrid::~TCustomTavoGrid() {
+    inplaceEditor_.reset();
+    cellStore_.reset();
+    contextMenu_.reset();
+    pageInfo_.reset();
+    pageDrawInfos_.clear();
+}
+
+void TCustomTavoGrid::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    Params.Style |= WS_TABSTOP;
+    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) Params.Style |= WS_VSCROLL;
+    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) Params.Style |= WS_HSCROLL;
+    Params.WindowClassStyle = CS_DBLCLKS;
+    if (borderStyle_ == bsSingle) {
+        // New-style controls are always available here.
+        if (Ctl3D()) {
+            Params.Style &= ~WS_BORDER;
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        } else {
+            Params.Style |= WS_BORDER;
+        }
+    }
+}
+
+void TCustomTavoGrid::InitCurrentCell() {
+    topLeftCell_ = currentCell_ = selectionEnd_ = {fixedCols_ + 1, fixedRows_ + 1};
+    if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
+    selectedRange_ = NormalizeRange(currentCell_, selectionEnd_);
+    if (HasOption(options_, goRowSelect)) {
+        selectedRange_.Left = fixedCols_ + 1;
+        selectedRange_.Right = colCount_ - 1;
+    }
+}
+
+// ---------------------------------------------------------------- setters
+
+void TCustomTavoGrid::SetAutoUpdate(bool Value) {
+    autoUpdate_ = Value;
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::SetBorderStyle(TBorderStyle Value) {
+    if (borderStyle_ == Value) return;
+    borderStyle_ = Value;
+    RecreateWnd();
+}
+
+void TCustomTavoGrid::SetScrollBars(TScrollStyle Value) {
+    if (scrollBars_ == Value) return;
+    scrollBars_ = Value;
+    RecreateWnd();
+}
+
+namespace {
+template <typename T>
+bool Assign(T& field, T value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+}  // namespace
+
+void TCustomTavoGrid::SetClientLineColor(TColor Value) { if (Assign(clientLineColor_, Value)) RepaintGrid(); }
+void TCustomTavoGrid::SetFixedLineColor(TColor Value) { if (Assign(fixedLineColor_, Value)) RepaintGrid(); }
+void TCustomTavoGrid::SetFocusedTitleColor(TColor Value) { if (Assign(focusedTitleColor_, Value)) RepaintGrid(); }
+void TCustomTavoGrid::SetGridLineWidth(int32_t Value) { if (Assign(gridLineWidth_, Value)) RepaintGrid(); }
+void TCustomTavoGrid::SetHighLightColor(TColor Value) { if (Assign(highLightColor_, Value)) RepaintGrid(); }
+void TCustomTavoGrid::SetHighLightTextColor(TColor Value) { if (Assign(highLightTextColor_, Value)) RepaintGrid(); }
+void TCustomTavoGrid::SetTitleColor(TColor Value) { if (Assign(titleColor_, Value)) RepaintGrid(); }
+// The title bands change the layout itself: invalidate whatever AutoUpdate says.
+void TCustomTavoGrid::SetShowColTitle(bool Value) { if (Assign(showColTitle_, Value)) Invalidate(); }
+void TCustomTavoGrid::SetShowRowTitle(bool Value) { if (Assign(showRowTitle_, Value)) Invalidate(); }
+
+void TCustomTavoGrid::SetColCount(int32_t Value) {
+    // Design time never happens here, so the limit message is never shown.
+    if (Value > 256) Value = 256;
+    if (Value < colCount_) {
+        for (int32_t c = std::max(Value, 0); c < colCount_; ++c)
+            for (int32_t r = 1; r < rowCount_; ++r)
+                if (IsCellMerged(c, r)) return;
+    }
+    if (Value == colCount_) return;
+    if (Value < 2) Value = 2;
+    if (fixedCols_ >= Value - 1) SetFixedCols(Value - 2);
+    ResizeCellColumns(Value);
+    ResizeGrid(Value, rowCount_);
+}
+
+void TCustomTavoGrid::SetRowCount(int32_t Value) {
+    if (Value < rowCount_) {
+        for (int32_t c = 1; c < colCount_; ++c)
+            for (int32_t r = std::max(Value, 0); r < rowCount_; ++r)
+                if (IsCellMerged(c, r)) return;
+    }
+    if (Value == rowCount_) return;
+    if (Value < 2) Value = 2;
+    if (fixedRows_ >= Value - 1) SetFixedRows(Value - 2);
+    ResizeCellRows(Value);
+    ResizeGrid(colCount_, Value);
+}
+
+void TCustomTavoGrid::SetFixedCols(int32_t Value) {
+    if (Value == fixedCols_ || Value >= colCount_ - 1) return;
+    if (Value < 0) throw EInvalidGridOperation(SIndexOutOfRange);
+    fixedCols_ = Value;
+    InitCurrentCell();
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::SetFixedRows(int32_t Value) {
+    if (Value == fixedRows_ || Value >= rowCount_ - 1) return;
+    if (Value < 0) throw EInvalidGridOperation(SIndexOutOfRange);
+    fixedRows_ = Value;
+    InitCurrentCell();
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::SetOptions(TTavoGridOptions Value) {
+    if (Value == options_) return;
+    if (HasOption(Value, goRowSelect)) Value &= static_cast<TTavoGridOptions>(~OptionBit(goAlwaysShowEditor));
+    options_ = Value;
+    if (!editorActive_) {
+        if (HasOption(options_, goAlwaysShowEditor))
+            ShowInplaceEditor();
+        else
+            HideInplaceEditor();
+    }
+    if (HasOption(options_, goRowSelect)) SetCurrentCell(currentCell_.X, currentCell_.Y, true, false);
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::SetDefaultColWidth(int32_t Value) {
+    if (colWidths_.Exists()) SetExtentCount(colWidths_, colCount_, Value);
+    defaultColWidth_ = Value;
+    AfterColWidthsChanged();
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::SetDefaultRowHeight(int32_t Value) {
+    if (rowHeights_.Exists()) SetExtentCount(rowHeights_, rowCount_, Value);
+    defaultRowHeight_ = Value;
+    AfterRowHeightsChanged();
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::SetCurrentCol(int32_t Value) {
+    if (Value != currentCell_.X) MoveCurrentCell(Value, currentCell_.Y, true);
+}
+
+void TCustomTavoGrid::SetCurrentRow(int32_t Value) {
+    if (Value != currentCell_.Y) MoveCurrentCell(currentCell_.X, Value, true);
+}
+
+}  // namespace tavo

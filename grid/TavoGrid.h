@@ -1,0 +1,484 @@
+// TavoGrid: a spreadsheet-style grid control.
+//
+// Glossary
+//   data cells     columns FixedCols + 1 .. ColCount - 1 and rows FixedRows + 1 .. RowCount - 1;
+//                  the only cells that are focused or selected.
+//   title band     column 0 (row numbers) and row 0 (column letters A .. IV). Their records
+//                  exist like any other; their stored texts are not shown, except the corner (0, 0).
+//   fixed band     columns 1 .. FixedCols and rows 1 .. FixedRows: never scroll.
+//   master cell    the top-left cell of a merged area; it holds the area's texts.
+//   merged area    a rectangle of data cells shown and edited as one cell. Every cell of it
+//                  holds the whole area in its MergeArea; an unmerged cell holds its own coordinates.
+//   hidden extent  a negative column width or row height: the cell is skipped by navigation.
+//   scroll position  TopLeftCell, the first scrolling column and row shown.
+//
+// TCustomTavoGrid carries the grid's operations; its implementation is split into one
+// source file per concern (CellStore, CellText, Component, Layout, Scrolling, Paint,
+// CellDrawing, Selection, Mouse, CellDefaults, Streaming, ...).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid/CellInfo.h"
+#include "grid/CellText.h"
+#include "grid/GridTypes.h"
+#include "grid/Layout.h"
+#include "platform/Canvas.h"
+#include "platform/Control.h"
+#include "platform/Menus.h"
+#include "platform/Streaming.h"
+
+namespace tavo {
+
+class TInplaceEdit;
+class TTavoGridPageInfo;
+
+// A per-page draw record of print pagination (408 bytes, no managed fields).
+struct TPageDrawInfo {
+    uint8_t Bytes[408] = {};
+};
+using TPageDrawInfoList = std::vector<TPageDrawInfo>;
+
+// The numbers naming one cell attribute for bulk application.
+enum TCellPropCode : int32_t {
+    cpDataStyle = 0, cpAlignMode, cpReadOnly, cpAutoWordBreak, cpShowForeText, cpDrawTop, cpDrawLeft, cpDrawRight,
+    cpDrawBottom, cpAllowNegative, cpTrailingZero, cpZeroNull, cpThousandSep, cpMaxLength, cpIntLength, cpDecLength,
+    cpLineWidth, cpPenStyle, cpReserved, cpColor, cpFontSize, cpFontColor, cpFontStyle, cpFontName, cpForeText,
+    cpBackText
+};
+
+// Screen cursor numbers the grid registers.
+constexpr int CellCursor = 1001;     // "EXCEL": the cursor over cells
+constexpr int ZoomInCursor = 1002;   // "ZOOMIN"
+constexpr int ZoomOutCursor = 1003;  // "ZOOMOUT"
+
+// The clipboard format "Caldervon TavoGrid", registered once when the grid unit starts.
+extern const uint16_t GridClipboardFormat;
+inline constexpr const char* GridClipboardFormatName = "Caldervon TavoGrid";
+
+// What the left mouse button is doing.
+enum TMouseState : uint8_t {
+    msIdle = 0, msSelecting = 1, msRowSizing = 2, msColSizing = 3, msMoving = 4, msCopying = 5, msFilling = 6
+};
+
+class TCustomTavoGrid : public TCustomControl {
+public:
+    explicit TCustomTavoGrid(TComponent* AOwner);
+    ~TCustomTavoGrid() override;
+
+    // ---------------------------------------------------------------- cell store
+    TCells& CellStore() const { return *cellStore_; }
+    // Raises EListError "List index out of bounds (%d)" for an index outside the store.
+    TCellInfo& GetCellInfo(int32_t ACol, int32_t ARow) const;
+    TCellRange& GetMergeArea(int32_t ACol, int32_t ARow) const;
+    TColor GetCellColor(int32_t ACol, int32_t ARow) const;
+    bool IsCellMerged(int32_t ACol, int32_t ARow) const;
+    // Refills every data cell of Range (clamped) with InitCellInfo, then repaints it.
+    void ResetCellRange(TCellRange Range);
+    const TText& CellFontName() const { return cellFontName_; }
+
+    // ---------------------------------------------------------------- cell texts
+    void GetForeText(int32_t ACol, int32_t ARow, std::string& S) const;
+    void GetBackText(int32_t ACol, int32_t ARow, std::string& S) const;
+    void SetForeText(int32_t ACol, int32_t ARow, std::string_view S);
+    void SetBackText(int32_t ACol, int32_t ARow, std::string_view S);
+    virtual void GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value);
+    virtual void SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value);
+
+    // ---------------------------------------------------------------- published properties
+    bool AlwaysDrawFocus() const { return alwaysDrawFocus_; }
+    void SetAlwaysDrawFocus(bool Value) { alwaysDrawFocus_ = Value; }
+    bool AutoUpdate() const { return autoUpdate_; }
+    void SetAutoUpdate(bool Value);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle Value);
+    bool ClearForeTextOnly() const { return clearForeTextOnly_; }
+    void SetClearForeTextOnly(bool Value) { clearForeTextOnly_ = Value; }
+    bool clickToEdit() const { return clickToEdit_; }
+    void SetclickToEdit(bool Value) { clickToEdit_ = Value; }
+    TColor ClientLineColor() const { return clientLineColor_; }
+    void SetClientLineColor(TColor Value);
+    bool ClientSizeable() const { return clientSizeable_; }
+    void SetClientSizeable(bool Value) { clientSizeable_ = Value; }
+    int32_t ColCount() const { return colCount_; }
+    void SetColCount(int32_t Value);
+    int32_t DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int32_t Value);
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool Value) { defaultDrawing_ = Value; }
+    int32_t DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int32_t Value);
+    int32_t FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int32_t Value);
+    TColor FixedLineColor() const { return fixedLineColor_; }
+    void SetFixedLineColor(TColor Value);
+    int32_t FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int32_t Value);
+    TColor FocusedTitleColor() const { return focusedTitleColor_; }
+    void SetFocusedTitleColor(TColor Value);
+    bool GridCanCopyMove() const { return gridCanCopyMove_; }
+    void SetGridCanCopyMove(bool Value) { gridCanCopyMove_ = Value; }
+    bool GridCanFill() const { return gridCanFill_; }
+    void SetGridCanFill(bool Value) { gridCanFill_ = Value; }
+    int32_t GridLineWidth() const { return gridLineWidth_; }
+    void SetGridLineWidth(int32_t Value);
+    TColor HighLightColor() const { return highLightColor_; }
+    void SetHighLightColor(TColor Value);
+    TColor HighLightTextColor() const { return highLightTextColor_; }
+    void SetHighLightTextColor(TColor Value);
+    TTavoGridOptions Options() const { return options_; }
+    void SetOptions(TTavoGridOptions Value);
+    int32_t RowCount() const { return rowCount_; }
+    void SetRowCount(int32_t Value);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle Value);
+    bool ShowColTitle() const { return showColTitle_; }
+    void SetShowColTitle(bool Value);
+    bool ShowPopup() const { return showPopup_; }
+    void SetShowPopup(bool Value) { showPopup_ = Value; }
+    bool ShowRowTitle() const { return showRowTitle_; }
+    void SetShowRowTitle(bool Value);
+    TColor TitleColor() const { return titleColor_; }
+    void SetTitleColor(TColor Value);
+    int32_t VisibleColCount() const;
+    int32_t VisibleRowCount() const;
+    int32_t CurrentCol() const { return currentCell_.X; }
+    void SetCurrentCol(int32_t Value);
+    int32_t CurrentRow() const { return currentCell_.Y; }
+    void SetCurrentRow(int32_t Value);
+
+    // ---------------------------------------------------------------- cell defaults (Cell* properties)
+    TDataStyle CellDataStyle() const { return cellDataStyle_; }
+    void SetCellDataStyle(TDataStyle Value);
+    TAlignMode CellAlignMode() const { return cellAlignMode_; }
+    void SetCellAlignMode(TAlignMode Value);
+    bool CellShowForeText() const { return cellShowForeText_; }
+    void SetCellShowForeText(bool Value);
+    bool CellReadOnly() const { return cellReadOnly_; }
+    void SetCellReadOnly(bool Value);
+    bool CellAutoWordBreak() const { return cellAutoWordBreak_; }
+    void SetCellAutoWordBreak(bool Value);
+    int32_t CellLineWidth() const { return cellLineWidth_; }
+    void SetCellLineWidth(int32_t Value);
+    TPenStyle CellPenStyle() const { return cellPenStyle_; }
+    void SetCellPenStyle(TPenStyle Value);
+    bool CellAllowNegative() const { return cellAllowNegative_; }
+    void SetCellAllowNegative(bool Value);
+    bool CellTrailingZero() const { return cellTrailingZero_; }
+    void SetCellTrailingZero(bool Value);
+    bool CellZeroNull() const { return cellZeroNull_; }
+    void SetCellZeroNull(bool Value);
+    bool CellThousandSep() const { return cellThousandSep_; }
+    void SetCellThousandSep(bool Value);
+    int32_t CellMaxLength() const { return cellMaxLength_; }
+    void SetCellMaxLength(int32_t Value);
+    int32_t CellIntLength() const { return cellIntLength_; }
+    void SetCellIntLength(int32_t Value);
+    int32_t CellDecLength() const { return cellDecLength_; }
+    void SetCellDecLength(int32_t Value);
+    TColor CellColor() const { return cellColor_; }
+    void SetCellColor(TColor Value);
+    int32_t CellFontSize() const { return cellFontSize_; }
+    void SetCellFontSize(int32_t Value);
+    TColor CellFontColor() const { return cellFontColor_; }
+    void SetCellFontColor(TColor Value);
+    TFontStyles CellFontStyle() const { return cellFontStyle_; }
+    void SetCellFontStyle(TFontStyles Value);
+
+    // Writes one attribute into every data cell, then RepaintGrid. Codes 0 .. 22 take an
+    // integer (ordinal, Boolean 0/1, number, colour, font-style bits); codes 23 .. 25 a
+    // text. A code given with the other kind of value, or an unknown code, writes nothing.
+    void ApplyCellPropToAll(TCellPropCode Code, int32_t Value);
+    void ApplyCellPropToAll(TCellPropCode Code, std::string_view Value);
+    // The same for a range clamped to the data cells, then RepaintRange of the clamped range.
+    void ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, int32_t Value);
+    void ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, std::string_view Value);
+
+    // ---------------------------------------------------------------- geometry
+    int32_t GetColWidth(int32_t ACol) const;
+    int32_t GetRowHeight(int32_t ARow) const;
+    void SetColWidth(int32_t ACol, int32_t Value);
+    void SetRowHeight(int32_t ARow, int32_t Value);
+    const TExtentArray& ColWidths() const { return colWidths_; }
+    const TExtentArray& RowHeights() const { return rowHeights_; }
+    bool IsColSizable(int32_t ACol) const;
+    bool IsRowSizable(int32_t ARow) const;
+    bool IsTabStop(int32_t ACol) const;
+    TGridLayout ComputeFixedLayout() const;
+    TGridLayout ComputeLayoutFor(int32_t Width, int32_t Height) const;
+    TGridLayout ComputeLayout() const;
+    TCellCoord CellAtPoint(int32_t X, int32_t Y, const TGridLayout& Layout) const;
+    TCellCoord TopLeftToShow(TCellCoord Cell, const TGridLayout& Layout) const;
+    // Left (top) pixel of a cell on one axis, also for cells scrolled out of view.
+    int32_t CellStartPos(const TAxisLayout& Axis, int32_t Index, bool Horizontal) const;
+    TRect RangeToRect(TCellRange Range, bool WithLine) const;
+    TRect CellPixelRect(int32_t ACol, int32_t ARow) const;
+    TRect CornersToRect(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2) const;
+    virtual void HitTestSizing(int32_t X, int32_t Y, int32_t& State, int32_t& Index, int32_t& SizingPos,
+                               int32_t& SizingOfs, TGridLayout& Layout);
+    bool IsOverSizingLine(int32_t X, int32_t Y);
+    TCellCoord TopLeftCell() const { return topLeftCell_; }
+    int32_t ColumnPixelOffset() const { return columnPixelOffset_; }
+    void ResizeGrid(int32_t NewColCount, int32_t NewRowCount);
+    virtual void ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows);
+
+    // ---------------------------------------------------------------- scrolling
+    void ScrollCellIntoView(TCellCoord Cell);
+    void SetTopLeftCell(int32_t ALeft, int32_t ATop);
+    void ScrollByBar(int Bar, int Code, int Pos);
+    bool IsScrollBarShown(int Bar) const;
+    void SyncScrollRanges();
+    void SyncScrollThumbs();
+
+    // ---------------------------------------------------------------- painting
+    void RepaintGrid();
+    void RepaintRange(TCellRange Range);
+    void RepaintSelectionChange(TCellRange OldRange);
+    bool HasGridFocus() const;
+    void DrawMoveOutline(const TGridLayout& L);
+    void DrawFillOutline(const TGridLayout& L);
+    void DrawSizingLine(const TGridLayout& L);
+
+    // ---------------------------------------------------------------- selection and keys
+    TCellCoord CurrentCell() const { return currentCell_; }
+    TCellCoord SelectionEnd() const { return selectionEnd_; }
+    TCellRange SelectedRange() const { return selectedRange_; }
+    bool EditorActive() const { return editorActive_; }
+    uint8_t MouseState() const { return mouseState_; }
+    int32_t PrevVisibleIndex(int32_t Index, bool Rows) const;
+    int32_t NextVisibleIndex(int32_t Index, bool Rows) const;
+    void SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, bool Scroll = true);
+    void MoveCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd);
+    void SetSelectedRange(TCellRange Range);
+    void MoveSelectionEnd(TCellCoord Cell, bool UpdateRange);
+    TCellRange ExpandRangeToMerges(TCellCoord A, TCellCoord B) const;
+    bool IsRangeMergeAligned(TCellRange Range) const;
+    void ExtendSelectionTo(TCellCoord Cell);
+    void InitCurrentCell();
+
+    // ---------------------------------------------------------------- editor (completed with the in-place editor)
+    TInplaceEdit* InplaceEditor() const { return inplaceEditor_.get(); }
+    void ShowInplaceEditor();
+    void HideInplaceEditor();
+    void UpdateInplaceEditor();
+    void ShowEditorWithChar(char32_t Ch);
+    bool EditorCanModify() const { return editorCanModify_; }
+
+    // ---------------------------------------------------------------- structural editing (completed later)
+    void ClearCells(TCellRange Range);
+
+    // ---------------------------------------------------------------- other owned state
+    TPopupMenu& ContextMenu() const { return *contextMenu_; }
+    TTavoGridPageInfo& PageInfo() const { return *pageInfo_; }
+    const TPageDrawInfoList& PageDrawInfos() const { return pageDrawInfos_; }
+    int32_t CellFormatPage() const { return cellFormatPage_; }
+    void SetCellFormatPage(int32_t Value) { cellFormatPage_ = Value; }
+    TTavoGridOptions DesignSizingOptions() const { return designSizingOptions_; }
+    bool StoreExtents() const { return storeExtents_; }
+    const TCharArray& BlockBuffer() const { return blockBuffer_; }
+
+    // ---------------------------------------------------------------- streaming
+    // Writes the published properties that differ from their declared defaults, then
+    // "ColWidths" and "RowHeights"; ReadComponent assigns them through the setters.
+    std::string WriteComponent();
+    void ReadComponent(std::string_view Text);
+    void DefineProperties(TFiler& Filer) override;
+
+    // ---------------------------------------------------------------- events
+    TDrawCellEvent OnDrawCell;
+    TGetEditEvent OnGetEditMask;
+    TGetEditEvent OnGetEditText;
+    TSetEditEvent OnSetEditText;
+    TSetCellTextEvent onBeforeSetEditText;
+    TSetCellTextEvent OnSetForeText;
+    TSetCellTextEvent OnSetBackText;
+    TSelectCellEvent OnSelectCell;
+    TSetEditEvent OnHideEdit;
+    TNotifyEvent OnTopLeftChanged;
+    TBeforeSetCellPropEvent BeforeSetCellProp;
+    TAfterSetCellPropEvent AfterSetCellProp;
+    TInsertColEvent OnInsertCol;
+    TInsertRowEvent OnInsertRow;
+    TInsertCellRightEvent OnInsertCellRight;
+    TInsertCellDownEvent OnInsertCellDown;
+    TDeleteColEvent OnDeleteCol;
+    TDeleteRowEvent OnDeleteRow;
+    TDeleteCellRightEvent OnDeleteCellRight;
+    TDeleteCellDownEvent OnDeleteCellDown;
+    TPasteCellsEvent OnPasteCells;
+    TCutCellsEvent OnCutCells;
+    TCopyMoveCellsEvent OnCopyMoveCells;
+    TFillCellsEvent OnFillCells;
+
+    // ---------------------------------------------------------------- overridable operations
+    virtual TInplaceEdit* CreateInplaceEditor();
+    virtual bool CanShowEditor();
+    virtual void PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect AClipRect, TTavoGridDrawState AState);
+    virtual bool CanSelectCell(int32_t ACol, int32_t ARow);
+    virtual bool EditAcceptsKey(uint16_t Key, TShiftState Shift);
+    virtual void AfterGridResized(int32_t OldColCount, int32_t OldRowCount);
+    virtual void NotifyTopLeftChanged();
+    virtual void TimedSelectionStep();
+    virtual void AfterColWidthsChanged();
+    virtual void AfterRowHeightsChanged();
+
+    // ---------------------------------------------------------------- platform overrides
+    void CreateParams(TCreateParams& Params) override;
+    void Paint() override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyUp(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(char32_t& Key) override;
+    void WMChar(char32_t CharCode) override;
+    int WMGetDlgCode() override;
+    int CMWantSpecialKey(uint16_t CharCode) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    void DoExit() override;
+    void WMSize() override;
+    void WMHScroll(int Code, int Pos) override;
+    void WMVScroll(int Code, int Pos) override;
+    void CMShowingChanged() override;
+    void CMFontChanged() override;
+    void CMCtl3DChanged() override;
+
+private:
+    friend void InitCellInfo(const TCustomTavoGrid&, TCellInfo&, int32_t, int32_t);
+
+    // Context menu (ContextMenu.cpp).
+    void BuildContextMenu();
+
+    // Cell store (CellStore.cpp).
+    void ResizeCellColumns(int32_t NewColCount);
+    void ResizeCellRows(int32_t NewRowCount);
+    void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, int32_t Value);
+    void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, std::string_view Value);
+
+    // Geometry (Layout.cpp, Extents.cpp).
+    void RepaintFromColumn(int32_t ACol);
+    void RepaintFromRow(int32_t ARow);
+    void ResizeGridBody(const TGridLayout& Old, bool HadLayout, int32_t OldColCount, int32_t OldRowCount);
+
+    // Scrolling (Scrolling.cpp).
+    void AfterTopLeftMoved(TCellCoord OldTopLeft);
+    bool ScrollShift(const TAxisLayout& Axis, int32_t OldIndex, int32_t NewIndex, int32_t& Amount);
+    void ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout& L);
+    void ScrollSingleColumn(int Code, int Pos);
+
+    // Painting (Paint.cpp, CellDrawing.cpp).
+    void BeginCellClip(TCanvas& Canvas, const TRect& R);
+    void EndCellClip(TCanvas& Canvas);
+    std::optional<TRect> savedClip_;
+    bool clipSaved_ = false;
+
+    // Published property values.
+    bool alwaysDrawFocus_ = false;
+    bool autoUpdate_ = true;
+    TBorderStyle borderStyle_ = bsSingle;
+    bool clearForeTextOnly_ = false;
+    bool clickToEdit_ = false;
+    TColor clientLineColor_ = clSilver;
+    bool clientSizeable_ = false;
+    int32_t colCount_ = 5;
+    int32_t defaultColWidth_ = 80;
+    bool defaultDrawing_ = true;
+    int32_t defaultRowHeight_ = 40;
+    int32_t fixedCols_ = 0;
+    TColor fixedLineColor_ = clBlack;
+    int32_t fixedRows_ = 0;
+    TColor focusedTitleColor_ = clBlack;
+    bool gridCanCopyMove_ = true;
+    bool gridCanFill_ = true;
+    int32_t gridLineWidth_ = 1;
+    TColor highLightColor_ = clBlack;
+    TColor highLightTextColor_ = clWhite;
+    TTavoGridOptions options_ = 31;
+    int32_t rowCount_ = 5;
+    TScrollStyle scrollBars_ = ssBoth;
+    bool showColTitle_ = true;
+    bool showPopup_ = true;
+    bool showRowTitle_ = true;
+    TColor titleColor_ = clBtnFace;
+
+    // Cell defaults.
+    TDataStyle cellDataStyle_ = dsText;
+    TAlignMode cellAlignMode_ = taTopLeft;
+    bool cellShowForeText_ = true;
+    bool cellReadOnly_ = false;
+    bool cellAutoWordBreak_ = true;
+    int32_t cellLineWidth_ = 1;
+    TPenStyle cellPenStyle_ = psSolid;
+    bool cellAllowNegative_ = true;
+    bool cellTrailingZero_ = false;
+    bool cellZeroNull_ = false;
+    bool cellThousandSep_ = true;
+    int32_t cellMaxLength_ = 255;
+    int32_t cellIntLength_ = 3;
+    int32_t cellDecLength_ = 2;
+    TColor cellColor_ = clWhite;
+    TText cellFontName_ = "宋体";
+    int32_t cellFontSize_ = 9;
+    TColor cellFontColor_ = clBlack;
+    TFontStyles cellFontStyle_ = 0;
+
+    // Interaction state.
+    TCellCoord currentCell_;
+    TCellCoord selectionEnd_;
+    TCellCoord topLeftCell_;
+    TCellRange selectedRange_;
+    int32_t columnPixelOffset_ = 0;
+    bool editorActive_ = false;
+    bool editorCanModify_ = true;
+    uint8_t mouseState_ = msIdle;
+    int32_t cellFormatPage_ = 0;
+    TTavoGridOptions designSizingOptions_ = OptionBit(goRowSizing) | OptionBit(goColSizing);
+    bool storeExtents_ = true;
+    TCharArray blockBuffer_;
+
+    // Mouse gesture state: two cell ranges, four coordinate pairs, a flag.
+    struct TGestureState {
+        TCellRange SourceRange;
+        TCellRange TargetRange;
+        TPoint DownPos;
+        TPoint LastPos;
+        TPoint CellOffset;
+        TPoint SizingInfo;
+        bool Active = false;
+    } gesture_;
+    int32_t sizingIndex_ = 0;
+    int32_t sizingPos_ = 0;
+    int32_t sizingOfs_ = 0;
+
+    // Extents.
+    TExtentArray colWidths_;
+    TExtentArray rowHeights_;
+    TExtentArray colSizing_;
+    TExtentArray tabStops_;
+    TExtentArray rowSizing_;
+
+    // Owned objects.
+    std::unique_ptr<TCells> cellStore_;
+    std::unique_ptr<TInplaceEdit> inplaceEditor_;
+    std::unique_ptr<TPopupMenu> contextMenu_;
+    std::unique_ptr<TTavoGridPageInfo> pageInfo_;
+    TPageDrawInfoList pageDrawInfos_;
+
+    bool syncingScrollRanges_ = false;
+};
+
+// The component a host places on a form: publishes the properties and events.
+class TTavoGrid : public TCustomTavoGrid {
+public:
+    explicit TTavoGrid(TComponent* AOwner) : TCustomTavoGrid(AOwner) {}
+};
+
+// Title captions: "" for Index < 0 or > 255, A .. Z, then AA .. IV.
+std::string ColumnLetters(int32_t Index);
+
+}  // namespace tavo

@@ -1,0 +1,122 @@
+#include "platform/Control.h"
+
+#include "platform/Application.h"
+#include "platform/runtime/Exceptions.h"
+
+namespace tavo {
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner) {
+    peer_ = Platform().CreateControlPeer(*this);
+}
+
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+    left_ = ALeft;
+    top_ = ATop;
+    width_ = AWidth;
+    height_ = AHeight;
+    peer_->BoundsChanged();
+}
+
+int32_t TCustomControl::ClientWidth() const { return peer_->ClientWidth(); }
+int32_t TCustomControl::ClientHeight() const { return peer_->ClientHeight(); }
+
+void TCustomControl::SetColor(TColor Value) {
+    if (color_ == Value) return;
+    color_ = Value;
+    parentColor_ = false;
+    Invalidate();
+}
+
+void TCustomControl::SetFont(const TFont& Value) {
+    font_ = Value;
+    CMFontChanged();
+}
+
+void TCustomControl::SetCtl3D(bool Value) {
+    if (ctl3D_ == Value) return;
+    ctl3D_ = Value;
+    CMCtl3DChanged();
+}
+
+void TCustomControl::SetVisible(bool Value) {
+    if (visible_ == Value) return;
+    visible_ = Value;
+    peer_->BoundsChanged();
+    CMShowingChanged();
+}
+
+void TCustomControl::SetCursor(int Value) {
+    cursor_ = Value;
+    peer_->SetCursor(Value);
+}
+
+TCanvas& TCustomControl::Canvas() const {
+    if (!paintCanvas_) throw Exception("Canvas does not allow drawing");
+    return *paintCanvas_;
+}
+
+void TCustomControl::PaintOn(TCanvas& ACanvas) {
+    TCanvas* saved = paintCanvas_;
+    paintCanvas_ = &ACanvas;
+    try {
+        Paint();
+    } catch (...) {
+        paintCanvas_ = saved;
+        throw;
+    }
+    paintCanvas_ = saved;
+}
+
+void TCustomControl::CreateParams(TCreateParams& Params) {
+    Params = TCreateParams{};
+}
+
+void TCustomControl::KeyDown(uint16_t& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+void TCustomControl::KeyUp(uint16_t& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+void TCustomControl::KeyPress(char32_t& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+void TCustomControl::WMChar(char32_t CharCode) {
+    char32_t key = CharCode;
+    KeyPress(key);
+}
+void TCustomControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+void TCustomControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+void TCustomControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+bool TCustomControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
+    return handled;
+}
+bool TCustomControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    bool handled = false;
+    if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
+    return handled;
+}
+void TCustomControl::Click() {
+    if (OnClick) OnClick(this);
+}
+void TCustomControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+void TCustomControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+void TCustomControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+}  // namespace tavo

@@ -1,0 +1,200 @@
+#include "platform/headless/HeadlessPlatform.h"
+
+#include <algorithm>
+
+namespace tavo::headless {
+
+namespace {
+constexpr int32_t BarSize = 17;
+}
+
+HeadlessPlatform& Instance() {
+    if (auto* h = dynamic_cast<HeadlessPlatform*>(&Platform())) return *h;
+    return Reset();
+}
+
+HeadlessPlatform& Reset() {
+    auto p = std::make_unique<HeadlessPlatform>();
+    HeadlessPlatform& ref = *p;
+    SetPlatform(std::move(p));
+    return ref;
+}
+
+std::unique_ptr<IControlPeer> HeadlessPlatform::CreateControlPeer(TCustomControl& Control) {
+    return std::make_unique<HeadlessControlPeer>(*this, Control);
+}
+
+int HeadlessPlatform::MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
+    Messages.push_back({std::string(Text), std::string(Caption), Flags});
+    if (MessageAnswers.empty()) return IDOK;
+    int answer = MessageAnswers.front();
+    MessageAnswers.pop_front();
+    return answer;
+}
+
+bool HeadlessPlatform::OpenClipboard() {
+    if (ClipboardBusy || clipboardOpen_) return false;
+    clipboardOpen_ = true;
+    return true;
+}
+void HeadlessPlatform::CloseClipboard() { clipboardOpen_ = false; }
+void HeadlessPlatform::EmptyClipboard() {
+    clipboard_.clear();
+    clipboardText_.reset();
+}
+void HeadlessPlatform::SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) {
+    clipboard_[std::string(FormatName)] = std::move(Bytes);
+}
+std::optional<std::vector<uint8_t>> HeadlessPlatform::GetClipboardData(std::string_view FormatName) {
+    auto it = clipboard_.find(FormatName);
+    if (it == clipboard_.end()) return std::nullopt;
+    return it->second;
+}
+std::optional<std::string> HeadlessPlatform::GetClipboardText() { return clipboardText_; }
+void HeadlessPlatform::SetClipboardText(std::string_view Text) { clipboardText_ = std::string(Text); }
+
+void HeadlessPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {
+    Popups.push_back({&Menu, X, Y});
+    if (ChoosePopupItem) {
+        if (TMenuItem* item = ChoosePopupItem(Menu)) item->Click();
+    }
+}
+
+// ---------------------------------------------------------------- control peer
+
+HeadlessControlPeer* PeerOf(TCustomControl& Control) { return dynamic_cast<HeadlessControlPeer*>(&Control.Peer()); }
+
+HeadlessControlPeer::HeadlessControlPeer(HeadlessPlatform& Platform, TCustomControl& Control)
+    : platform_(Platform), control_(Control) {}
+
+HeadlessControlPeer::~HeadlessControlPeer() {
+    if (platform_.FocusedPeer == this) platform_.FocusedPeer = nullptr;
+}
+
+void HeadlessControlPeer::HandleNeeded() {
+    if (handle_) return;
+    control_.CreateParams(params_);
+    handle_ = true;
+    ++SizeMessages;
+    control_.WMSize();
+}
+
+bool HeadlessControlPeer::Showing() const { return handle_ && control_.Visible(); }
+
+bool HeadlessControlPeer::BarAllowed(int Bar) const {
+    return (params_.Style & (Bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
+}
+
+bool HeadlessControlPeer::BarShown(int Bar) const {
+    return handle_ && BarAllowed(Bar) && rangeMin_[Bar] != rangeMax_[Bar];
+}
+
+int32_t HeadlessControlPeer::ClientWidth() const {
+    int32_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
+    if (!handle_) frame = 0;
+    return std::max(0, control_.Width() - 2 * frame - (BarShown(SB_VERT) ? BarSize : 0));
+}
+
+int32_t HeadlessControlPeer::ClientHeight() const {
+    int32_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
+    if (!handle_) frame = 0;
+    return std::max(0, control_.Height() - 2 * frame - (BarShown(SB_HORZ) ? BarSize : 0));
+}
+
+void HeadlessControlPeer::ClientMaybeChanged(int32_t OldW, int32_t OldH) {
+    if (handle_ && (OldW != ClientWidth() || OldH != ClientHeight())) {
+        ++SizeMessages;
+        control_.WMSize();
+    }
+}
+
+void HeadlessControlPeer::BoundsChanged() {
+    if (!handle_) return;
+    ++SizeMessages;
+    control_.WMSize();
+}
+
+void HeadlessControlPeer::RecreateWnd() {
+    ++RecreateCount;
+    if (!handle_) return;
+    int32_t w = ClientWidth(), h = ClientHeight();
+    control_.CreateParams(params_);
+    rangeMin_[0] = rangeMin_[1] = rangeMax_[0] = rangeMax_[1] = pos_[0] = pos_[1] = 0;
+    Invalidated.push_back(std::nullopt);
+    ClientMaybeChanged(w, h);
+}
+
+void HeadlessControlPeer::InvalidateRect(const std::optional<TRect>& R) {
+    if (handle_) Invalidated.push_back(R);
+}
+
+void HeadlessControlPeer::Update() { ++UpdateCount; }
+
+void HeadlessControlPeer::ScrollWindowEx(int32_t DX, int32_t DY, const TRect& Area, int Flags) {
+    if (handle_) Scrolls.push_back({DX, DY, Area, Flags});
+}
+
+void HeadlessControlPeer::SetScrollRange(int Bar, int32_t Min, int32_t Max, bool) {
+    if (!handle_ || (Bar != SB_HORZ && Bar != SB_VERT)) return;
+    ++ScrollRangeCalls;
+    int32_t w = ClientWidth(), h = ClientHeight();
+    rangeMin_[Bar] = Min;
+    rangeMax_[Bar] = Max;
+    pos_[Bar] = std::clamp(pos_[Bar], std::min(Min, Max), std::max(Min, Max));
+    ClientMaybeChanged(w, h);
+}
+
+void HeadlessControlPeer::GetScrollRange(int Bar, int32_t& Min, int32_t& Max) const {
+    if (!handle_ || (Bar != SB_HORZ && Bar != SB_VERT)) {
+        Min = Max = 0;
+        return;
+    }
+    Min = rangeMin_[Bar];
+    Max = rangeMax_[Bar];
+}
+
+void HeadlessControlPeer::SetScrollPos(int Bar, int32_t Pos, bool) {
+    if (!handle_ || (Bar != SB_HORZ && Bar != SB_VERT)) return;
+    ++ScrollPosCalls;
+    pos_[Bar] = std::clamp(Pos, std::min(rangeMin_[Bar], rangeMax_[Bar]), std::max(rangeMin_[Bar], rangeMax_[Bar]));
+}
+
+int32_t HeadlessControlPeer::GetScrollPos(int Bar) const {
+    if (!handle_ || (Bar != SB_HORZ && Bar != SB_VERT)) return 0;
+    return pos_[Bar];
+}
+
+int32_t HeadlessControlPeer::GetSystemMetrics(int Index) const {
+    return (Index == SM_CXVSCROLL || Index == SM_CYHSCROLL) ? BarSize : 0;
+}
+
+bool HeadlessControlPeer::Focused() const { return platform_.FocusedPeer == this; }
+
+void HeadlessControlPeer::SetFocus() {
+    if (platform_.FocusedPeer == this) return;
+    if (HeadlessControlPeer* old = platform_.FocusedPeer) old->KillFocus();
+    platform_.FocusedPeer = this;
+    control_.WMSetFocus();
+}
+
+void HeadlessControlPeer::KillFocus() {
+    if (platform_.FocusedPeer != this) return;
+    platform_.FocusedPeer = nullptr;
+    control_.WMKillFocus();
+}
+
+RecordingCanvas HeadlessControlPeer::PaintNow() {
+    RecordingCanvas canvas;
+    canvas.Font = control_.Font();
+    control_.PaintOn(canvas);
+    return canvas;
+}
+
+void HeadlessControlPeer::ClearRecords() {
+    Invalidated.clear();
+    Scrolls.clear();
+    UpdateCount = RecreateCount = SizeMessages = ScrollRangeCalls = ScrollPosCalls = 0;
+    Screen.Clear();
+}
+
+}  // namespace tavo::headless

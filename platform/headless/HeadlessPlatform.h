@@ -1,0 +1,168 @@
+// The headless platform: deterministic and in memory, for tests and batch use.
+// Message boxes answer from a queue the test fills and record what was shown;
+// the clipboard is a process-wide byte store; control peers record invalidated
+// rectangles, pixel moves and scroll-bar state and model the client area
+// shrinking when a scroll bar appears.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Menus.h"
+#include "platform/headless/RecordingCanvas.h"
+
+namespace tavo::headless {
+
+struct TShownMessage {
+    std::string Text;
+    std::string Caption;
+    uint32_t Flags = 0;
+};
+
+struct TScrollCall {
+    int32_t DX = 0, DY = 0;
+    TRect Area;
+    int Flags = 0;
+};
+
+class HeadlessControlPeer;
+
+class HeadlessPlatform : public IPlatform {
+public:
+    const char* Name() const override { return "headless"; }
+    std::unique_ptr<IControlPeer> CreateControlPeer(TCustomControl& Control) override;
+
+    // Message boxes: the next answers (IDOK when the queue is empty) and what was shown.
+    std::deque<int> MessageAnswers;
+    std::vector<TShownMessage> Messages;
+    int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) override;
+
+    // Clipboard: one store for the process. ClipboardBusy makes OpenClipboard fail.
+    bool ClipboardBusy = false;
+    bool OpenClipboard() override;
+    void CloseClipboard() override;
+    void EmptyClipboard() override;
+    void SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) override;
+    std::optional<std::vector<uint8_t>> GetClipboardData(std::string_view FormatName) override;
+    std::optional<std::string> GetClipboardText() override;
+    void SetClipboardText(std::string_view Text) override;
+    bool ClipboardOpen() const { return clipboardOpen_; }
+
+    // Popup menus: what was shown, and an optional scripted choice (the item to click).
+    struct TPopupCall {
+        TPopupMenu* Menu;
+        int32_t X, Y;
+    };
+    std::vector<TPopupCall> Popups;
+    std::function<TMenuItem*(TPopupMenu&)> ChoosePopupItem;
+    void Popup(TPopupMenu& Menu, int32_t X, int32_t Y) override;
+
+    int32_t ScreenDpiX = 96, ScreenDpiY = 96;
+    int32_t ScreenPixelsPerInchX() override { return ScreenDpiX; }
+    int32_t ScreenPixelsPerInchY() override { return ScreenDpiY; }
+    std::vector<std::string> Fonts{"宋体", "楷体_GB2312", "Tahoma"};
+    std::vector<std::string> FontNames() override { return Fonts; }
+    std::map<int, TCursorImage> Cursors;
+    void RegisterCursor(int Id, const TCursorImage& Image) override { Cursors[Id] = Image; }
+    std::optional<TPrinterInfo> Printer;
+    std::optional<TPrinterInfo> DefaultPrinter() override { return Printer; }
+
+    // The peer that has the keyboard focus (nullptr when none).
+    HeadlessControlPeer* FocusedPeer = nullptr;
+
+private:
+    bool clipboardOpen_ = false;
+    std::map<std::string, std::vector<uint8_t>, std::less<>> clipboard_;
+    std::optional<std::string> clipboardText_;
+};
+
+// The headless platform in use; installs a fresh one when another platform (or
+// none) is current.
+HeadlessPlatform& Instance();
+// Installs a fresh headless platform (for a test's set-up) and returns it.
+HeadlessPlatform& Reset();
+
+// The window of one control. The window exists after HandleNeeded (it then
+// reports its first size). The client area is the control's outer size less its
+// frame (2 pixels each side with WS_EX_CLIENTEDGE, 1 with WS_BORDER) and less
+// the scroll bars shown (17 pixels each).
+class HeadlessControlPeer : public IControlPeer {
+public:
+    HeadlessControlPeer(HeadlessPlatform& Platform, TCustomControl& Control);
+    ~HeadlessControlPeer() override;
+
+    bool HandleAllocated() const override { return handle_; }
+    void HandleNeeded() override;
+    bool Showing() const override;
+    int32_t ClientWidth() const override;
+    int32_t ClientHeight() const override;
+    void BoundsChanged() override;
+    void RecreateWnd() override;
+    void InvalidateRect(const std::optional<TRect>& R) override;
+    void Update() override;
+    void ScrollWindowEx(int32_t DX, int32_t DY, const TRect& Area, int Flags) override;
+    void SetScrollRange(int Bar, int32_t Min, int32_t Max, bool Redraw) override;
+    void GetScrollRange(int Bar, int32_t& Min, int32_t& Max) const override;
+    void SetScrollPos(int Bar, int32_t Pos, bool Redraw) override;
+    int32_t GetScrollPos(int Bar) const override;
+    int32_t GetSystemMetrics(int Index) const override;
+    bool Focused() const override;
+    bool CanFocus() const override { return handle_; }
+    void SetFocus() override;
+    void SetMouseCapture(bool Capture) override { capture_ = Capture; }
+    bool MouseCapture() const override { return capture_; }
+    void SetCursor(int Cursor) override { cursor_ = Cursor; }
+    TPoint ClientToScreen(TPoint P) const override { return {P.X + ScreenOrigin.X, P.Y + ScreenOrigin.Y}; }
+    TPoint ScreenToClient(TPoint P) const override { return {P.X - ScreenOrigin.X, P.Y - ScreenOrigin.Y}; }
+    TPoint CursorPos() const override { return CursorScreenPos; }
+    void SetTimer(int Id, int Milliseconds) override { Timers[Id] = Milliseconds; }
+    void KillTimer(int Id) override { Timers.erase(Id); }
+    bool KeyPressed(uint16_t VirtualKey) const override { return KeysDown.count(VirtualKey) != 0; }
+    TCanvas& ScreenCanvas() override { return Screen; }
+
+    // Paints the whole client area now on a fresh recording canvas and returns it.
+    RecordingCanvas PaintNow();
+    // Takes the focus away (as when another window gets it).
+    void KillFocus();
+
+    // What happened, for tests.
+    std::vector<std::optional<TRect>> Invalidated;  // nullopt = everything
+    std::vector<TScrollCall> Scrolls;
+    int UpdateCount = 0;
+    int RecreateCount = 0;
+    int SizeMessages = 0;
+    int ScrollRangeCalls = 0;
+    int ScrollPosCalls = 0;
+    int Cursor() const { return cursor_; }
+    std::map<int, int> Timers;
+    std::set<uint16_t> KeysDown;
+    TPoint ScreenOrigin{100, 100};
+    TPoint CursorScreenPos;
+    RecordingCanvas Screen;  // the canvas for feedback drawn outside painting
+    // Forgets the records above.
+    void ClearRecords();
+
+private:
+    bool BarAllowed(int Bar) const;
+    bool BarShown(int Bar) const;
+    void ClientMaybeChanged(int32_t OldW, int32_t OldH);
+
+    HeadlessPlatform& platform_;
+    TCustomControl& control_;
+    bool handle_ = false;
+    bool capture_ = false;
+    int cursor_ = 0;
+    TCreateParams params_;
+    int32_t rangeMin_[2] = {0, 0}, rangeMax_[2] = {0, 0}, pos_[2] = {0, 0};
+};
+
+// The headless peer of Control (null when Control runs on another platform).
+HeadlessControlPeer* PeerOf(TCustomControl& Control);
+
+}  // namespace tavo::headless

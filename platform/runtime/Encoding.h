@@ -1,0 +1,19 @@
+// Text encodings. Text in memory is UTF-8; byte formats that fix an 8-bit
+// Chinese encoding use GB18030 (identical to GBK for every GBK text, and
+// covering all of Unicode). Conversions go through iconv.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavo {
+
+// Invalid input raises EConvertError.
+std::string Utf8ToGB18030(std::string_view Utf8);
+std::string GB18030ToUtf8(std::string_view Bytes);
+// Invalid UTF-8 sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view Utf8);
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view Utf16);
+
+}  // namespace tavo
