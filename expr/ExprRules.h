@@ -1,0 +1,34 @@
+// The arithmetic of the formula language, as the grammar's actions use it.
+//
+// Every operation checks its result the way a floating-point unit with its
+// exceptions enabled would, so no infinity or NaN comes out of finite input:
+// EZeroDivide for x / 0 with x <> 0 (also COTAN(0), ARCCOTAN(0)), EInvalidOp
+// for 0 / 0, a NaN made from non-NaN operands (SQRT(-1), ARCSIN(2), inf - inf)
+// and ROUND or TRUNC of NaN or outside the signed 64-bit range, EOverflow for
+// an infinity made from finite operands. A NaN or infinity the host's function
+// handler returns flows on quietly, as IEEE arithmetic has it.
+#pragma once
+
+namespace tavo::ExprRules {
+
+inline constexpr double Pi = 3.141592653589793;
+
+double Add(double A, double B);
+double Subtract(double A, double B);
+double Multiply(double A, double B);
+double Divide(double A, double B);
+double Abs(double X);
+double Round(double X);  // ties to even, through a 64-bit integer
+double Trunc(double X);  // toward zero, through a 64-bit integer
+double Sin(double X);
+double Cos(double X);
+double Tan(double X);
+double Cotan(double X);
+double ArcSin(double X);
+double ArcCos(double X);
+double ArcTan(double X);
+double ArcCotan(double X);
+double Sqr(double X);
+double Sqrt(double X);
+
+}  // namespace tavo::ExprRules
