@@ -58,6 +58,9 @@ std::u16string_view TLexLib::InputText() const {
 }
 
 void TLexLib::SetInputText(std::u16string Text) {
+    // A parse that was rejected or raised leaves the rest of its line behind;
+    // a new text must not be read after it.
+    Reset();
     input_ = std::move(Text);
     inputPos_ = 0;
     inputEnd_ = input_.size();

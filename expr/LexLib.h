@@ -49,8 +49,9 @@ public:
 
     TLexLib();
 
-    // The text not yet handed to the scanner. Setting it starts reading from its
-    // beginning; the text is consumed line by line (a line ends at a carriage return).
+    // The text not yet handed to the scanner. Setting it resets the scanner and
+    // starts reading from the text's beginning, also after a parse that stopped
+    // midway; the text is consumed line by line (a line ends at a carriage return).
     std::u16string_view InputText() const;
     void SetInputText(std::u16string Text);
 
