@@ -1,11 +1,24 @@
 // The cell store: records, column lists, the record pool, the fixed image of a
 // record, and the grid's cell access. Knows nothing of painting except that
 // ResetCellRange ends with a repaint request.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "grid/TavoGrid.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A disposed record is poisoned, so a reference kept past its record's life is
+// reported at its first use instead of reading the next record's bytes.
+#define TAVO_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define TAVO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define TAVO_POISON(p, n) ((void)(p), (void)(n))
+#define TAVO_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace tavo {
 
@@ -14,36 +27,156 @@ namespace tavo {
 union TCellPool::Slot {
     Slot* next;
     alignas(TCellInfo) unsigned char storage[sizeof(TCellInfo)];
-    Slot() : next(nullptr) {}
 };
 
-TCellPool::~TCellPool() = default;
+namespace {
+constexpr size_t SlabBytes = size_t{1} << 20;
+}
+
+// The header at the start of every slab; the slots follow it.
+struct TCellPool::Slab {
+    Slab* prev = nullptr;  // partial list links
+    Slab* next = nullptr;
+    Slot* free = nullptr;  // disposed slots of this slab
+    uint32_t live = 0;     // records handed out and not disposed
+    uint32_t fresh = 0;    // slots [fresh, Capacity()) were never handed out
+    bool inPartial = false;
+
+    static constexpr size_t FirstSlotOffset();
+    static constexpr uint32_t Capacity();
+    Slot* Slots() { return reinterpret_cast<Slot*>(reinterpret_cast<unsigned char*>(this) + FirstSlotOffset()); }
+    bool Full() const { return free == nullptr && fresh == Capacity(); }
+    static Slab* Of(const void* p) {
+        return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{SlabBytes} - 1));
+    }
+    static Slab* Create();
+    static void Destroy(Slab* S) noexcept;
+};
+
+constexpr size_t TCellPool::Slab::FirstSlotOffset() {
+    return (sizeof(Slab) + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
+}
+constexpr uint32_t TCellPool::Slab::Capacity() {
+    return static_cast<uint32_t>((SlabBytes - FirstSlotOffset()) / sizeof(Slot));
+}
+
+// Maps a slab aligned to its size: map twice the size, then unmap the ends.
+TCellPool::Slab* TCellPool::Slab::Create() {
+    static_assert(sizeof(Slot) == sizeof(TCellInfo), "a pooled record costs its own size");
+    void* raw = mmap(nullptr, 2 * SlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    auto base = reinterpret_cast<uintptr_t>(raw);
+    uintptr_t aligned = (base + SlabBytes - 1) & ~(uintptr_t{SlabBytes} - 1);
+    if (aligned > base) munmap(raw, aligned - base);
+    uintptr_t end = base + 2 * SlabBytes, slabEnd = aligned + SlabBytes;
+    if (end > slabEnd) munmap(reinterpret_cast<void*>(slabEnd), end - slabEnd);
+    Slab* s = new (reinterpret_cast<void*>(aligned)) Slab();
+    TAVO_POISON(s->Slots(), Capacity() * sizeof(Slot));
+    return s;
+}
+
+void TCellPool::Slab::Destroy(Slab* S) noexcept {
+    TAVO_UNPOISON(S->Slots(), Capacity() * sizeof(Slot));
+    S->~Slab();
+    munmap(S, SlabBytes);
+}
+
+TCellPool::~TCellPool() {
+    // Records still alive here belong to nobody any more; their texts are not
+    // released (the store disposes every record before its pool dies).
+    if (current_) Slab::Destroy(current_);
+    while (partial_) {
+        Slab* s = partial_;
+        UnlinkPartial(s);
+        Slab::Destroy(s);
+    }
+    if (spare_) Slab::Destroy(spare_);
+}
+
+void TCellPool::LinkPartial(Slab* S) noexcept {
+    S->prev = nullptr;
+    S->next = partial_;
+    if (partial_) partial_->prev = S;
+    partial_ = S;
+    S->inPartial = true;
+}
+
+void TCellPool::UnlinkPartial(Slab* S) noexcept {
+    if (S->prev) S->prev->next = S->next;
+    else partial_ = S->next;
+    if (S->next) S->next->prev = S->prev;
+    S->prev = S->next = nullptr;
+    S->inPartial = false;
+}
+
+TCellPool::Slot* TCellPool::TakeSlot() {
+    if (!current_) {
+        if (partial_) {
+            current_ = partial_;
+            UnlinkPartial(current_);
+        } else if (spare_) {
+            current_ = std::exchange(spare_, nullptr);
+        } else {
+            current_ = Slab::Create();
+            ++slabCount_;
+        }
+    }
+    Slab* s = current_;
+    Slot* slot;
+    if (s->free) {
+        slot = s->free;
+        TAVO_UNPOISON(slot, sizeof(Slot));
+        s->free = slot->next;
+    } else {
+        slot = &s->Slots()[s->fresh++];
+        TAVO_UNPOISON(slot, sizeof(Slot));
+    }
+    ++s->live;
+    if (s->Full()) current_ = nullptr;
+    return slot;
+}
 
 TCellInfo* TCellPool::Allocate() {
-    Slot* slot;
-    if (free_) {
-        slot = free_;
-        free_ = free_->next;
-    } else {
-        if (slabs_.empty() || nextInSlab_ == slabSize_) {
-            // Slabs grow geometrically up to 64K records, so small grids stay small.
-            slabSize_ = slabs_.empty() ? 64 : std::min<size_t>(slabSize_ * 2, 65536);
-            slabs_.emplace_back(new Slot[slabSize_]);
-            nextInSlab_ = 0;
-        }
-        slot = &slabs_.back()[nextInSlab_++];
-    }
+    Slot* slot = TakeSlot();
     ++live_;
     return new (slot->storage) TCellInfo();
+}
+
+TCellInfo* TCellPool::Allocate(const TCellInfo& Init) {
+    Slot* slot = TakeSlot();
+    ++live_;
+    // Copying a record cannot fail: its texts are shared, not duplicated.
+    static_assert(std::is_nothrow_copy_constructible_v<TCellInfo>);
+    return new (slot->storage) TCellInfo(Init);
 }
 
 void TCellPool::Dispose(TCellInfo* Info) noexcept {
     if (!Info) return;
     Info->~TCellInfo();
+    Slab* s = Slab::Of(Info);
+    bool wasFull = s->Full();
     Slot* slot = reinterpret_cast<Slot*>(Info);
-    slot->next = free_;
-    free_ = slot;
+    slot->next = s->free;
+    s->free = slot;
+    TAVO_POISON(slot, sizeof(Slot));
+    --s->live;
     --live_;
+    if (s == current_) return;
+    if (wasFull) LinkPartial(s);
+    if (s->live == 0) ReleaseSlab(s);
+}
+
+void TCellPool::ReleaseSlab(Slab* S) noexcept {
+    UnlinkPartial(S);
+    if (!spare_) {
+        // Every slot is free again: start over from a clean slab.
+        S->free = nullptr;
+        S->fresh = 0;
+        spare_ = S;
+        return;
+    }
+    Slab::Destroy(S);
+    --slabCount_;
 }
 
 // ---------------------------------------------------------------- records
@@ -59,6 +192,8 @@ void InitCellInfo(const TCustomTavoGrid& Grid, TCellInfo& Info, int32_t ACol, in
     Info.DrawTop = Info.DrawLeft = Info.DrawBottom = Info.DrawRight = false;
     Info.LineWidth = Grid.cellLineWidth_;
     Info.PenStyle = Grid.cellPenStyle_;
+    // These four and the font style are constants here, not the grid's Cell*
+    // values: those reach cells only when the property is assigned.
     Info.AllowNegative = true;
     Info.TrailingZero = false;
     Info.ZeroNull = false;
@@ -85,8 +220,8 @@ void CopyCellInfo(const TCellInfo& Source, TCellInfo& Dest) {
 namespace {
 template <typename T>
 void Put(TCellImage& Image, size_t Offset, T Value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    // Little-endian on every platform we build for; write byte by byte to be sure.
+    static_assert(std::is_integral_v<T>);
+    // Byte by byte, so the image is little-endian whatever the host is.
     auto v = static_cast<std::make_unsigned_t<T>>(Value);
     for (size_t i = 0; i < sizeof(T); ++i) Image[Offset + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
 }
@@ -169,8 +304,7 @@ void DecodeCellImage(const TCellImage& Image, TCellInfo& Info) {
 
 TColCellInfoList::TColCellInfoList(TCustomTavoGrid& Grid, TCellPool& Pool, int32_t ACol, int32_t ARowCount)
     : grid_(Grid), pool_(Pool) {
-    items_.reserve(static_cast<size_t>(std::max(ARowCount, 0)));
-    for (int32_t r = 0; r < ARowCount; ++r) AddRecord(ACol);
+    Grow(ACol, ARowCount);
 }
 
 TColCellInfoList::~TColCellInfoList() { Clear(); }
@@ -186,12 +320,31 @@ void TColCellInfoList::Clear() {
 }
 
 void TColCellInfoList::AddRecord(int32_t ACol) {
+    items_.reserve(items_.size() + 1);
     TCellInfo* info = pool_.Allocate();
     InitCellInfo(grid_, *info, ACol, Count());
+    items_.push_back(info);  // cannot throw after the reserve
+}
+
+void TColCellInfoList::Grow(int32_t ACol, int32_t NewCount) {
+    int32_t oldCount = Count();
+    if (NewCount <= oldCount) return;
+    items_.reserve(static_cast<size_t>(NewCount));
+    // One record filled by InitCellInfo serves as the template of all the others;
+    // only the merged area and, in the title row or column, the colour differ.
+    TCellInfo tmpl;
+    InitCellInfo(grid_, tmpl, ACol, std::max(oldCount, 1));
+    const TColor titleColor = grid_.TitleColor();
+    const bool titleColumn = ACol == 0;
     try {
-        items_.push_back(info);
+        for (int32_t r = oldCount; r < NewCount; ++r) {
+            TCellInfo* info = pool_.Allocate(tmpl);
+            info->MergeArea = {ACol, r, ACol, r};
+            if (titleColumn || r == 0) info->Color = titleColor;
+            items_.push_back(info);
+        }
     } catch (...) {
-        pool_.Dispose(info);
+        Shrink(oldCount);
         throw;
     }
 }
@@ -200,6 +353,11 @@ void TColCellInfoList::DeleteLast() {
     if (items_.empty()) return;
     pool_.Dispose(items_.back());
     items_.pop_back();
+}
+
+void TColCellInfoList::Shrink(int32_t NewCount) {
+    NewCount = std::max(NewCount, 0);
+    while (Count() > NewCount) DeleteLast();
 }
 
 TCells::TCells(TCustomTavoGrid& Grid, int32_t AColCount, int32_t ARowCount) : grid_(Grid) {
@@ -214,9 +372,12 @@ TColCellInfoList& TCells::Items(int32_t Index) const {
     return *cols_[static_cast<size_t>(Index)];
 }
 
-void TCells::Clear() { cols_.clear(); }
+void TCells::Clear() {
+    while (!cols_.empty()) cols_.pop_back();
+}
 
 void TCells::AddColumn(int32_t ACol, int32_t ARowCount) {
+    cols_.reserve(cols_.size() + 1);
     cols_.push_back(std::make_unique<TColCellInfoList>(grid_, pool_, ACol, ARowCount));
 }
 
@@ -242,7 +403,13 @@ bool TCustomTavoGrid::IsCellMerged(int32_t ACol, int32_t ARow) const {
 void TCustomTavoGrid::ResizeCellColumns(int32_t NewColCount) {
     if (!cellStore_ || NewColCount < 2) return;
     if (NewColCount > colCount_) {
-        for (int32_t c = colCount_; c < NewColCount; ++c) cellStore_->AddColumn(c, rowCount_);
+        int32_t oldCount = cellStore_->Count();
+        try {
+            for (int32_t c = colCount_; c < NewColCount; ++c) cellStore_->AddColumn(c, rowCount_);
+        } catch (...) {
+            while (cellStore_->Count() > oldCount) cellStore_->DeleteLastColumn();
+            throw;
+        }
     } else {
         for (int32_t c = colCount_ - 1; c >= NewColCount; --c) cellStore_->DeleteLastColumn();
     }
@@ -251,16 +418,34 @@ void TCustomTavoGrid::ResizeCellColumns(int32_t NewColCount) {
 void TCustomTavoGrid::ResizeCellRows(int32_t NewRowCount) {
     if (!cellStore_) return;
     if (NewRowCount > rowCount_) {
-        for (int32_t c = 0; c < colCount_; ++c) {
-            TColCellInfoList& col = cellStore_->Items(c);
-            col.Records().reserve(static_cast<size_t>(NewRowCount));
-            for (int32_t r = rowCount_; r < NewRowCount; ++r) col.AddRecord(c);
+        // All columns grow or none: a failure half-way takes the grown ones back.
+        int32_t c = 0;
+        try {
+            for (; c < colCount_; ++c) cellStore_->Items(c).Grow(c, NewRowCount);
+        } catch (...) {
+            for (int32_t k = 0; k < c; ++k) cellStore_->Items(k).Shrink(rowCount_);
+            throw;
         }
     } else {
-        for (int32_t c = 0; c < colCount_; ++c) {
+        for (int32_t c = 0; c < colCount_; ++c) cellStore_->Items(c).Shrink(NewRowCount);
+    }
+}
+
+void TCustomTavoGrid::SyncCellStoreToCounts() noexcept {
+    // Brings the store back to ColCount x RowCount after a resize whose geometry
+    // part failed. Shrinking cannot fail; growing back re-creates fresh records.
+    if (!cellStore_) return;
+    try {
+        while (cellStore_->Count() > colCount_) cellStore_->DeleteLastColumn();
+        for (int32_t c = 0; c < cellStore_->Count(); ++c) {
             TColCellInfoList& col = cellStore_->Items(c);
-            for (int32_t r = rowCount_ - 1; r >= NewRowCount; --r) col.DeleteLast();
+            if (col.Count() > rowCount_) col.Shrink(rowCount_);
+            else col.Grow(c, rowCount_);
         }
+        while (cellStore_->Count() < colCount_) cellStore_->AddColumn(cellStore_->Count(), rowCount_);
+    } catch (...) {
+        // Out of memory while growing back: the store stays smaller than the
+        // counts, and GetCellInfo reports the missing cells as list errors.
     }
 }
 

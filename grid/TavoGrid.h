@@ -357,6 +357,9 @@ private:
     // Cell store (CellStore.cpp).
     void ResizeCellColumns(int32_t NewColCount);
     void ResizeCellRows(int32_t NewRowCount);
+    // Brings the store back to ColCount x RowCount when a resize failed after the
+    // store had already changed.
+    void SyncCellStoreToCounts() noexcept;
     void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, int32_t Value);
     void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, std::string_view Value);
 
