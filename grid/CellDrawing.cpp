@@ -1,7 +1,21 @@
-// Default drawing of one cell: borders, title captions, text, OnDrawCell.
+// Default drawing of one cell, after Paint has filled its background: the cell's
+// own border sides, then the caption of a title cell or the cell's text with its
+// font, alignment and word wrapping, and finally OnDrawCell. Paint calls it once
+// per painted cell (once per merged area, with the area's rectangle) with the
+// canvas clipped to the cell's paint region, and gets the canvas back with that clip.
+#include <string>
+
 #include "grid/TavoGrid.h"
 
 namespace tavo {
+
+namespace {
+
+// Captions are drawn in this font whatever the grid's or the cells' fonts are.
+constexpr std::string_view TitleFontName = "宋体";
+constexpr int32_t TitleFontSize = 9;
+
+}  // namespace
 
 std::string ColumnLetters(int32_t Index) {
     if (Index < 0 || Index > 255) return {};
@@ -9,9 +23,94 @@ std::string ColumnLetters(int32_t Index) {
     return {static_cast<char>(64 + Index / 26), static_cast<char>(65 + Index % 26)};
 }
 
-// FIXME: stub until cell drawing lands.
-void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect, TTavoGridDrawState AState) {
-    if (OnDrawCell) OnDrawCell(this, ACol, ARow, ARect, AState);
+TCellTextMetrics MeasureCellText(TCanvas& Canvas, std::string_view Text, const TRect& R, bool WordBreak) {
+    TRect extent{0, 0, R.Width(), R.Height()};
+    Canvas.DrawText(Text, extent, DT_CALCRECT | (WordBreak ? DT_WORDBREAK : 0));
+    TCellTextMetrics m;
+    m.TextHeight = extent.Bottom - extent.Top;
+    m.MiddleOffset = (R.Height() - m.TextHeight) / 2;  // rounded toward zero
+    return m;
+}
+
+void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect AClipRect, TTavoGridDrawState AState) {
+    TCanvas& canvas = Canvas();
+    TRect R = ARect;
+    const TCellInfo& info = GetCellInfo(ACol, ARow);
+
+    // Border sides. With LineWidth 1 they lie on the grid-line pixels around the
+    // cell (above and left of R, on R's right and bottom edges) and replace the grid
+    // lines there; wider pens are centred on those lines.
+    if (info.DrawTop || info.DrawLeft || info.DrawBottom || info.DrawRight) {
+        canvas.Pen = TPen{};
+        canvas.Pen.Color = clBlack;
+        canvas.Pen.Width = info.LineWidth;
+        canvas.Pen.Style = info.PenStyle;
+        const int32_t h = info.LineWidth / 2;
+        const TRect B{R.Left + h - 1, R.Top + h - 1, R.Right - h, R.Bottom - h};
+        auto side = [&canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+            canvas.MoveTo(x1, y1);
+            canvas.LineTo(x2, y2);
+        };
+        if (info.DrawTop) side(B.Left, B.Top, B.Right, B.Top);
+        if (info.DrawLeft) side(B.Left, B.Top, B.Left, B.Bottom);
+        if (info.DrawBottom) side(B.Left, B.Bottom, B.Right, B.Bottom);
+        if (info.DrawRight) side(B.Right, B.Top, B.Right, B.Bottom);
+    }
+
+    const bool columnTitle = ARow == 0 && ACol != 0;
+    const bool rowTitle = ACol == 0 && ARow != 0;
+    if (columnTitle || rowTitle) {
+        // The stored texts of title cells are never shown: the caption is the column
+        // letters or the row number, bold in FocusedTitleColor where the selection is.
+        const bool focusedTitle = columnTitle ? selectedRange_.Left <= ACol && ACol <= selectedRange_.Right
+                                              : selectedRange_.Top <= ARow && ARow <= selectedRange_.Bottom;
+        canvas.Brush.Style = bsClear;
+        if (canvas.Font.Name != TitleFontName) canvas.Font.Name = TitleFontName;
+        canvas.Font.Size = TitleFontSize;
+        canvas.Font.Color = focusedTitle ? focusedTitleColor_ : clBlack;
+        canvas.Font.Style = focusedTitle ? FontStyleBit(fsBold) : TFontStyles{0};
+        const std::string caption = columnTitle ? ColumnLetters(ACol - 1) : std::to_string(ARow);
+        if (!caption.empty()) {
+            TRect textRect = R;
+            canvas.DrawText(caption, textRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        }
+    } else {
+        // Data, fixed and corner cells: the text stays one pixel inside the cell.
+        R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+        canvas.IntersectClipRect(R);
+        const TText& text = info.ShowForeText ? info.ForeText : info.BackText;
+        if (!text.empty()) {
+            canvas.Font.Name = info.FontName;
+            canvas.Font.Size = info.FontSize;
+            // Selected cells: the text takes HighLightTextColor exactly when the
+            // background was (or, without default drawing, would have been) filled with
+            // HighLightColor, and the cell's own FontColor otherwise. Choosing by
+            // position in the selection instead would put highlight text on cells that
+            // keep their own background, white on white with the default colours.
+            canvas.Font.Color = FilledWithHighLight(ACol, ARow, AState) ? highLightTextColor_ : info.FontColor;
+            canvas.Font.Style = info.FontStyle;
+            const TCellTextMetrics m = MeasureCellText(canvas, text, R, info.AutoWordBreak);
+            switch (info.AlignMode / 3) {
+                case 1:  // middle
+                    R.Top += m.MiddleOffset;
+                    break;
+                case 2:  // bottom: a text taller than the cell starts above it; the clip cuts it
+                    R.Top = R.Bottom - m.TextHeight;
+                    break;
+                default:  // top
+                    break;
+            }
+            // The horizontal flag is the column of the alignment: DT_LEFT, DT_CENTER, DT_RIGHT.
+            const uint32_t flags = static_cast<uint32_t>(info.AlignMode % 3) | (info.AutoWordBreak ? DT_WORDBREAK : 0);
+            TRect textRect = R;
+            canvas.DrawText(text, textRect, flags);
+        }
+        // Drop the narrowed clip and set the region's clip again.
+        EndCellClip(canvas);
+        BeginCellClip(canvas, AClipRect);
+    }
+
+    if (OnDrawCell) OnDrawCell(this, ACol, ARow, R, AState);
 }
 
 }  // namespace tavo

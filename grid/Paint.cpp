@@ -1,30 +1,260 @@
 // Paint: layout -> lines per region -> cells per region -> selection frame ->
-// fills beyond the last cell. Also the repaint requests and gesture feedback.
+// fills beyond the last cell.
+//
+// This file owns the order of a paint and the nine regions it is made of (title
+// corner, title bands, fixed bands, data area), each with its own clip, cell loop,
+// draw state and line colours, so that title and fixed cells never scroll while the
+// rest does. It paints the cells of a region (backgrounds, then PaintCell from
+// CellDrawing.cpp) and the selection frame. Lines are drawn by PaintLines.cpp;
+// repaint requests and the gesture outlines live in RepaintRequests.cpp. A paint
+// reads the grid's state and one layout computed at its start, and keeps nothing.
+#include <algorithm>
+#include <limits>
+
 #include "grid/TavoGrid.h"
 
 namespace tavo {
 
-void TCustomTavoGrid::RepaintGrid() {
-    if (autoUpdate_) Invalidate();
+namespace {
+
+int32_t Saturate(int64_t V) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// FIXME: stubs until painting lands.
-void TCustomTavoGrid::Paint() {}
-void TCustomTavoGrid::RepaintRange(TCellRange) {}
-void TCustomTavoGrid::RepaintSelectionChange(TCellRange) {}
-bool TCustomTavoGrid::HasGridFocus() const { return Focused(); }
-void TCustomTavoGrid::DrawMoveOutline(const TGridLayout&) {}
-void TCustomTavoGrid::DrawFillOutline(const TGridLayout&) {}
-void TCustomTavoGrid::DrawSizingLine(const TGridLayout&) {}
-void TCustomTavoGrid::BeginCellClip(TCanvas& Canvas, const TRect& R) {
-    savedClip_ = Canvas.GetClipRect();
-    clipSaved_ = true;
-    Canvas.SetClipRect(R);
+constexpr TTavoGridDrawState Titled = DrawStateBit(gdTitled);
+constexpr TTavoGridDrawState Fixed = DrawStateBit(gdFixed);
+
+}  // namespace
+
+TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLayout& L) const {
+    TPaintValues V;
+    V.RightLimit = std::min(Width(), L.Horz.CellsEnd);
+    V.BottomLimit = std::min(Height(), L.Vert.CellsEnd);
+    V.LastPaintCol = std::min(colCount_ - 1, L.Horz.LastFullIndex + 1);
+    V.LastPaintRow = std::min(rowCount_ - 1, L.Vert.LastFullIndex + 1);
+    const TCellCoord tl = topLeftCell_;
+    V.FirstPaintCol = tl.X;
+    V.FirstPaintRow = tl.Y;
+    if (tl.X < 0 || tl.X >= colCount_ || tl.Y < 0 || tl.Y >= rowCount_) return V;
+    // A merged area that reaches into the first scrolling column (row) shown is
+    // painted from its master, which may lie left of (above) the scrolling band; the
+    // cell loops start there.
+    const TCellRange& corner = GetMergeArea(tl.X, tl.Y);
+    V.FirstPaintCol = std::min(V.FirstPaintCol, corner.Left);
+    V.FirstPaintRow = std::min(V.FirstPaintRow, corner.Top);
+    for (int32_t r = 1; r <= V.LastPaintRow; ++r) V.FirstPaintCol = std::min(V.FirstPaintCol, GetMergeArea(tl.X, r).Left);
+    for (int32_t c = 1; c <= V.LastPaintCol; ++c) V.FirstPaintRow = std::min(V.FirstPaintRow, GetMergeArea(c, tl.Y).Top);
+    return V;
 }
-void TCustomTavoGrid::EndCellClip(TCanvas& Canvas) {
-    Canvas.SetClipRect(clipSaved_ ? savedClip_ : std::nullopt);
-    savedClip_.reset();
-    clipSaved_ = false;
+
+void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion (&Regions)[9]) const {
+    const TAxisLayout& H = L.Horz;
+    const TAxisLayout& W = L.Vert;
+    const int32_t tx = topLeftCell_.X, ty = topLeftCell_.Y;
+
+    // The scrolling bands start their loops at FirstPaintCol/Row, whose left (top)
+    // edge lies before the band by the cells scrolled out in between.
+    int64_t scrollLeft = int64_t{H.FixedEnd} - columnPixelOffset_;
+    for (int32_t c = V.FirstPaintCol; c < tx; ++c) scrollLeft -= int64_t{GetColWidth(c)} + H.AxisLineWidth;
+    int64_t scrollTop = W.FixedEnd;
+    for (int32_t r = V.FirstPaintRow; r < ty; ++r) scrollTop -= int64_t{GetRowHeight(r)} + W.AxisLineWidth;
+
+    const bool fixedHorz = HasOption(options_, goFixedHorzLine), fixedVert = HasOption(options_, goFixedVertLine);
+    const bool horz = HasOption(options_, goHorzLine), vert = HasOption(options_, goVertLine);
+    const TColor background = Color();
+
+    auto set = [&](int i, TRect clip, int32_t firstCol, int32_t lastCol, int32_t firstRow, int32_t lastRow,
+                   int64_t cellLeft, int64_t cellTop, int32_t lineCol, int32_t lineRow, TTavoGridDrawState state,
+                   TColor lineColor, TColor offColor, bool horzOn, bool vertOn) {
+        TPaintRegion& g = Regions[i];
+        g.Clip = clip;
+        g.FirstCol = firstCol;
+        g.LastCol = lastCol;
+        g.FirstRow = firstRow;
+        g.LastRow = lastRow;
+        g.CellLeft = Saturate(cellLeft);
+        g.CellTop = Saturate(cellTop);
+        g.LineFirstCol = lineCol;
+        g.LineFirstRow = lineRow;
+        g.State = state;
+        g.LineColor = lineColor;
+        g.OffColor = offColor;
+        g.HorzOn = horzOn;
+        g.VertOn = vertOn;
+    };
+    // Title bands: black lines whatever the options say.
+    set(0, {0, 0, H.TitleEnd, W.TitleEnd}, 0, 0, 0, 0, 0, 0, 0, 0, Titled, clBlack, clBlack, true, true);
+    set(1, {H.TitleEnd, 0, H.FixedEnd, W.TitleEnd}, 1, fixedCols_, 0, 0, H.TitleEnd, 0, 1, 0, Titled, clBlack,
+        clBlack, true, true);
+    set(2, {0, W.TitleEnd, H.TitleEnd, W.FixedEnd}, 0, 0, 1, fixedRows_, 0, W.TitleEnd, 0, 1, Titled, clBlack,
+        clBlack, true, true);
+    set(3, {H.FixedEnd, 0, V.RightLimit, W.TitleEnd}, V.FirstPaintCol, V.LastPaintCol, 0, 0, scrollLeft, 0, tx, 0,
+        Titled, clBlack, clBlack, true, true);
+    set(4, {0, W.FixedEnd, H.TitleEnd, V.BottomLimit}, 0, 0, V.FirstPaintRow, V.LastPaintRow, 0, scrollTop, 0, ty,
+        Titled, clBlack, clBlack, true, true);
+    // Fixed bands: FixedLineColor where the fixed-line option is on, else the background.
+    set(5, {H.TitleEnd, W.TitleEnd, H.FixedEnd, W.FixedEnd}, 1, fixedCols_, 1, fixedRows_, H.TitleEnd, W.TitleEnd, 1,
+        1, Fixed, fixedLineColor_, background, fixedHorz, fixedVert);
+    set(6, {H.FixedEnd, W.TitleEnd, V.RightLimit, W.FixedEnd}, V.FirstPaintCol, V.LastPaintCol, 1, fixedRows_,
+        scrollLeft, W.TitleEnd, tx, 1, Fixed, fixedLineColor_, background, fixedHorz, fixedVert);
+    set(7, {H.TitleEnd, W.FixedEnd, H.FixedEnd, V.BottomLimit}, 1, fixedCols_, V.FirstPaintRow, V.LastPaintRow,
+        H.TitleEnd, scrollTop, 1, ty, Fixed, fixedLineColor_, background, fixedHorz, fixedVert);
+    // Data area.
+    set(8, {H.FixedEnd, W.FixedEnd, V.RightLimit, V.BottomLimit}, V.FirstPaintCol, V.LastPaintCol, V.FirstPaintRow,
+        V.LastPaintRow, scrollLeft, scrollTop, tx, ty, 0, clientLineColor_, background, horz, vert);
+}
+
+TRect TCustomTavoGrid::RangeRectIn(const TGridLayout& L, TCellRange Range, bool WithLine) const {
+    if (Range.Right < Range.Left || Range.Bottom < Range.Top) return {};
+    const int64_t right = int64_t{CellStartPos(L.Horz, Range.Right, true)} + GetColWidth(Range.Right) +
+                          (WithLine ? L.Horz.AxisLineWidth : 0);
+    const int64_t bottom = int64_t{CellStartPos(L.Vert, Range.Bottom, false)} + GetRowHeight(Range.Bottom) +
+                           (WithLine ? L.Vert.AxisLineWidth : 0);
+    return {CellStartPos(L.Horz, Range.Left, true), CellStartPos(L.Vert, Range.Top, false), Saturate(right),
+            Saturate(bottom)};
+}
+
+bool TCustomTavoGrid::FilledWithHighLight(int32_t ACol, int32_t ARow, TTavoGridDrawState AState) const {
+    if (!(AState & DrawStateBit(gdSelected))) return false;
+    if (HasOption(options_, goDrawFocusSelected) || HasOption(options_, goRowSelect)) return true;
+    // Without those options only the current cell of a selection is highlighted;
+    // title cells keep TitleColor.
+    return ACol != 0 && ARow != 0 && TCellCoord{ACol, ARow} == currentCell_;
+}
+
+void TCustomTavoGrid::Paint() {
+    TCanvas& canvas = Canvas();
+    const TGridLayout L = ComputeLayout();
+    const TPaintValues V = ComputePaintValues(L);
+    TPaintRegion regions[9];
+    BuildPaintRegions(L, V, regions);
+
+    // Lines go first: a cell's fill covers its own rectangle (a merged area's inner
+    // lines included) but never the line that follows it.
+    if (L.Horz.AxisLineWidth > 0 || L.Vert.AxisLineWidth > 0) {
+        std::vector<TPoint> buffer;
+        buffer.reserve(2 * LineSegmentEstimate(L, V));
+        for (const TPaintRegion& region : regions) DrawRegionLines(L, region, buffer);
+    }
+    for (const TPaintRegion& region : regions) DrawCellRegion(L, region);
+
+    const bool editorAlwaysShown = HasOption(options_, goEditing) && HasOption(options_, goAlwaysShowEditor);
+    if (defaultDrawing_ && !editorAlwaysShown && !HasOption(options_, goRowSelect)) DrawSelectionFrame(L);
+
+    // The window background is never erased before a paint, so the client area
+    // beyond the last column and below the last row is filled here.
+    canvas.Brush.Color = Color();
+    canvas.Brush.Style = bsSolid;
+    if (L.Horz.CellsEnd < L.Horz.ClientExtent)
+        canvas.FillRect({L.Horz.CellsEnd, 0, L.Horz.ClientExtent, L.Vert.CellsEnd});
+    if (L.Vert.CellsEnd < L.Vert.ClientExtent)
+        canvas.FillRect({0, L.Vert.CellsEnd, L.Horz.ClientExtent, L.Vert.ClientExtent});
+}
+
+void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& Region) {
+    // No cell intersects an empty clip (a hidden title band, no fixed cells).
+    if (Region.Clip.IsEmpty()) return;
+    TCanvas& canvas = Canvas();
+    BeginCellClip(canvas, Region.Clip);
+    const int32_t hl = L.Horz.AxisLineWidth, vl = L.Vert.AxisLineWidth;
+    const bool editorCoversCurrent = HasOption(options_, goEditing) && editorActive_;
+
+    int64_t top = Region.CellTop;
+    for (int32_t r = Region.FirstRow; r <= Region.LastRow && top < Region.Clip.Bottom; ++r) {
+        int64_t left = Region.CellLeft;
+        for (int32_t c = Region.FirstCol; c <= Region.LastCol && left < Region.Clip.Right; ++c) {
+            const TCellRange area = GetMergeArea(c, r);
+            // A merged area is painted once, from its master, over the whole area.
+            if (c == area.Left && r == area.Top) {
+                int64_t right = left - hl, bottom = top - vl;
+                for (int32_t i = c; i <= area.Right; ++i) right += int64_t{GetColWidth(i)} + hl;
+                for (int32_t i = r; i <= area.Bottom; ++i) bottom += int64_t{GetRowHeight(i)} + vl;
+                const TRect cellRect{Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)};
+                TRect shown;
+                if (!cellRect.IsEmpty() && IntersectRect(shown, cellRect, Region.Clip)) {
+                    TTavoGridDrawState state = Region.State;
+                    if (TCellCoord{c, r} == currentCell_ && HasGridFocus()) state |= DrawStateBit(gdFocused);
+                    if (RangesOverlap(area, selectedRange_)) state |= DrawStateBit(gdSelected);
+                    // The in-place editor covers the current cell: leave it alone.
+                    const bool covered = (state & DrawStateBit(gdFocused)) && editorCoversCurrent;
+                    if (!covered) {
+                        if (defaultDrawing_) {
+                            const bool highlighted = FilledWithHighLight(c, r, state);
+                            if (highlighted) canvas.Font.Color = highLightTextColor_;
+                            canvas.Brush.Color = highlighted             ? highLightColor_
+                                                 : (c == 0 || r == 0) ? titleColor_
+                                                                      : GetCellColor(c, r);
+                            canvas.Brush.Style = bsSolid;
+                            canvas.FillRect(cellRect);
+                        }
+                        PaintCell(c, r, cellRect, Region.Clip, state);
+                        if (defaultDrawing_ && (state & Titled) && Ctl3D()) {
+                            canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
+                            canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_TOPLEFT);
+                        }
+                    }
+                }
+            }
+            left += int64_t{GetColWidth(c)} + hl;
+        }
+        top += int64_t{GetRowHeight(r)} + vl;
+    }
+    EndCellClip(canvas);
+}
+
+void TCustomTavoGrid::DrawSelectionFrame(const TGridLayout& L) {
+    TCanvas& canvas = Canvas();
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Mode = pmCopy;
+    canvas.Pen.Geometric = false;
+    const TCellRange selection = selectedRange_;
+    const TRect R = RangeRectIn(L, selection, true);
+    // The frame never covers title or fixed cells.
+    BeginCellClip(canvas, {L.Horz.FixedEnd, L.Vert.FixedEnd, L.Horz.CellsEnd, L.Vert.CellsEnd});
+    auto line = [&canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    const bool aligned = IsRangeMergeAligned(selection);
+    if ((HasGridFocus() || alwaysDrawFocus_) && (gridCanCopyMove_ || gridCanFill_)) {
+        if (aligned) {
+            // The thick frame, open at the bottom-right corner where the fill handle sits.
+            canvas.Pen.Width = 3;
+            canvas.Pen.Color = clBlack;
+            line(R.Left, R.Top, R.Right - 3, R.Top);
+            line(R.Left, R.Top, R.Left, R.Bottom - 3);
+            if (R.Left < R.Right - 6) line(R.Left, R.Bottom - 2, R.Right - 7, R.Bottom - 2);
+            if (R.Top < R.Bottom - 6) line(R.Right - 2, R.Top, R.Right - 2, R.Bottom - 6);
+            // The fill handle: the wide pen covers the small rectangle; a black brush
+            // keeps it solid whatever the last cell's fill was.
+            canvas.Brush.Color = clBlack;
+            canvas.Brush.Style = bsSolid;
+            canvas.Rectangle(R.Right - 3, R.Bottom - 3, R.Right, R.Bottom);
+            // A white inner line separates the frame from the cells and the handle.
+            canvas.Pen.Width = 1;
+            canvas.Pen.Color = clWhite;
+            line(R.Left + 2, R.Top + 2, R.Right - 4, R.Top + 2);
+            line(R.Left + 2, R.Top + 2, R.Left + 2, R.Bottom - 4);
+            line(R.Left + 2, R.Bottom - 4, R.Right + 1, R.Bottom - 4);
+            line(R.Right - 4, R.Top + 2, R.Right - 4, R.Bottom + 1);
+        } else {
+            // A merged area crosses the selection's edge: neither move nor fill can
+            // start from it, so only the current cell's area is outlined, thinly.
+            canvas.Pen.Width = 1;
+            canvas.Pen.Color = clBlack;
+            TRect F = RangeRectIn(L, GetMergeArea(currentCell_.X, currentCell_.Y), true);
+            F.Right -= 2;
+            F.Bottom -= 2;
+            line(F.Left, F.Top, F.Right, F.Top);
+            line(F.Left, F.Top, F.Left, F.Bottom);
+            line(F.Left, F.Bottom, F.Right, F.Bottom);
+            line(F.Right, F.Top, F.Right, F.Bottom);
+        }
+    } else if (aligned) {
+        canvas.DrawFocusRect({R.Left, R.Top, R.Right - 1, R.Bottom - 1});
+    }
+    EndCellClip(canvas);
 }
 
 }  // namespace tavo

@@ -17,6 +17,7 @@
 // CellDrawing, Selection, Mouse, CellDefaults, Streaming, ...).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -374,7 +375,43 @@ private:
     void ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout& L);
     void ScrollSingleColumn(int Code, int Pos);
 
-    // Painting (Paint.cpp, CellDrawing.cpp).
+    // Painting (Paint.cpp, PaintLines.cpp, RepaintRequests.cpp, CellDrawing.cpp).
+    // The values every paint derives from its one layout.
+    struct TPaintValues {
+        int32_t RightLimit = 0;     // min(Width, Horz.CellsEnd): where the scrolling bands stop
+        int32_t BottomLimit = 0;    // min(Height, Vert.CellsEnd)
+        int32_t FirstPaintCol = 0;  // leftmost master column of an area reaching into TopLeftCell.X
+        int32_t FirstPaintRow = 0;  // topmost master row of an area reaching into TopLeftCell.Y
+        int32_t LastPaintCol = 0;   // last, possibly cut, column shown
+        int32_t LastPaintRow = 0;
+    };
+    // One of the nine paint regions: its clip, the cells it loops over (starting at
+    // pixel CellLeft/CellTop, left of or above the clip for areas scrolled partly out),
+    // the cells whose lines it draws, its draw state and its line colours.
+    struct TPaintRegion {
+        TRect Clip;
+        int32_t FirstCol = 0, LastCol = 0, FirstRow = 0, LastRow = 0;
+        int32_t CellLeft = 0, CellTop = 0;
+        int32_t LineFirstCol = 0, LineFirstRow = 0;
+        TTavoGridDrawState State = 0;
+        TColor LineColor = 0, OffColor = 0;
+        bool HorzOn = true, VertOn = true;  // goFixedHorzLine/goHorzLine, goFixedVertLine/goVertLine
+    };
+    TPaintValues ComputePaintValues(const TGridLayout& L) const;
+    void BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion (&Regions)[9]) const;
+    size_t LineSegmentEstimate(const TGridLayout& L, const TPaintValues& V) const;
+    void DrawRegionLines(const TGridLayout& L, const TPaintRegion& Region, std::vector<TPoint>& Buffer);
+    void DrawAxisLines(const TGridLayout& L, bool Columns, bool OptionOn, const TPaintRegion& Region,
+                       std::vector<TPoint>& Buffer);
+    void DrawCellRegion(const TGridLayout& L, const TPaintRegion& Region);
+    void DrawSelectionFrame(const TGridLayout& L);
+    // True when the default drawing fills the cell with HighLightColor; its text then
+    // takes HighLightTextColor.
+    bool FilledWithHighLight(int32_t ACol, int32_t ARow, TTavoGridDrawState AState) const;
+    // RangeToRect on a layout already at hand (a paint computes one layout only).
+    TRect RangeRectIn(const TGridLayout& L, TCellRange Range, bool WithLine) const;
+    void DrawGestureOutline(const TGridLayout& L, TCellRange Range);
+    // The clip save slot of BeginCellClip/EndCellClip; the pair does not nest.
     void BeginCellClip(TCanvas& Canvas, const TRect& R);
     void EndCellClip(TCanvas& Canvas);
     std::optional<TRect> savedClip_;
@@ -483,5 +520,18 @@ public:
 
 // Title captions: "" for Index < 0 or > 255, A .. Z, then AA .. IV.
 std::string ColumnLetters(int32_t Index);
+
+// The pixels that lie in exactly one of R1 and R2, as up to four rectangles (unused
+// ones are (0, 0, 0, 0)); for two rectangles that do not meet, R1 and R2 themselves.
+std::array<TRect, 4> RectXorParts(const TRect& R1, const TRect& R2);
+
+// How Text lays out in the width of R with the canvas's font (word breaks when
+// WordBreak): its height, and the offset from R.Top that centres it vertically
+// (negative when the text is taller than R).
+struct TCellTextMetrics {
+    int32_t TextHeight = 0;
+    int32_t MiddleOffset = 0;
+};
+TCellTextMetrics MeasureCellText(TCanvas& Canvas, std::string_view Text, const TRect& R, bool WordBreak);
 
 }  // namespace tavo

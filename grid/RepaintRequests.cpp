@@ -1,0 +1,165 @@
+// Repaint requests and gesture feedback. Every change of cells, geometry or
+// selection ends here: the whole grid, the pixels of a cell range, or only the
+// pixels a selection change touches. The move, fill and sizing outlines are drawn
+// straight on the screen in XOR, outside Paint, and removed by drawing them again.
+#include <algorithm>
+
+#include "grid/InplaceEdit.h"
+#include "grid/TavoGrid.h"
+
+namespace tavo {
+
+void TCustomTavoGrid::RepaintGrid() {
+    if (autoUpdate_) Invalidate();
+}
+
+void TCustomTavoGrid::RepaintRange(TCellRange Range) {
+    if (!HandleAllocated()) return;
+    // Grown by 3 so that the selection frame and fill handle around the range go too.
+    Peer().InvalidateRect(InflateRect(RangeToRect(Range, true), 3, 3));
+    // With AutoUpdate False the repaint is only delayed, never lost.
+    if (autoUpdate_) Update();
+}
+
+void TCustomTavoGrid::RepaintSelectionChange(TCellRange OldRange) {
+    if (!HandleAllocated()) return;
+    const TGridLayout L = ComputeLayout();
+    const TCellRange New = selectedRange_;
+    IControlPeer& peer = Peer();
+
+    // The captions of selected columns and rows are bold: repaint both sets.
+    peer.InvalidateRect(RangeRectIn(L, {OldRange.Left, 0, OldRange.Right, 0}, true));
+    peer.InvalidateRect(RangeRectIn(L, {New.Left, 0, New.Right, 0}, true));
+    peer.InvalidateRect(RangeRectIn(L, {0, OldRange.Top, 0, OldRange.Bottom}, true));
+    peer.InvalidateRect(RangeRectIn(L, {0, New.Top, 0, New.Bottom}, true));
+
+    // Only the pixels that differ between the two selections change colour or
+    // frame; each part grown by 4 takes the thick frame along.
+    auto invalidateDifference = [&](const TRect& R1, const TRect& R2) {
+        for (const TRect& part : RectXorParts(R1, R2)) peer.InvalidateRect(InflateRect(part, 4, 4));
+    };
+    const TRect A = RangeRectIn(L, OldRange, true);
+    const TRect B = RangeRectIn(L, New, true);
+    // A range that cuts a merged area is outlined around the current cell's area
+    // only; the merged areas it cuts must be repainted whole.
+    if (!IsRangeMergeAligned(OldRange)) {
+        const TCellRange expanded =
+            ExpandRangeToMerges({OldRange.Left, OldRange.Top}, {OldRange.Right, OldRange.Bottom});
+        invalidateDifference(A, RangeRectIn(L, expanded, true));
+    }
+    if (!IsRangeMergeAligned(New)) {
+        const TCellRange expanded = ExpandRangeToMerges({New.Left, New.Top}, {New.Right, New.Bottom});
+        invalidateDifference(B, RangeRectIn(L, expanded, true));
+    }
+    invalidateDifference(A, B);
+}
+
+std::array<TRect, 4> RectXorParts(const TRect& R1, const TRect& R2) {
+    std::array<TRect, 4> parts{};
+    TRect I;
+    if (!IntersectRect(I, R1, R2)) {
+        parts[0] = R1;
+        parts[1] = R2;
+        return parts;
+    }
+    const TRect U = UnionRect(R1, R2);
+    auto in = [&](TPoint P) {
+        auto inside = [&P](const TRect& R) {
+            return R.Left <= P.X && P.X <= R.Right && R.Top <= P.Y && P.Y <= R.Bottom;
+        };
+        return inside(R1) || inside(R2);
+    };
+    // Each part runs along one side of the union, from the first of its three
+    // corner points that lies in either rectangle to the last one that does.
+    auto build = [&](TPoint P1, TPoint P2, TPoint P3, TRect& Part) {
+        if (in(P1)) {
+            const TPoint end = in(P3) ? P3 : P2;
+            Part = {P1.X, P1.Y, end.X, end.Y};
+        } else if (in(P2)) {
+            Part = {P2.X, P2.Y, P3.X, P3.Y};
+        } else {
+            return false;
+        }
+        return true;
+    };
+    if (build({U.Left, U.Top}, {U.Left, I.Top}, {U.Left, I.Bottom}, parts[0])) parts[0].Right = I.Left;
+    if (build({I.Left, U.Top}, {I.Right, U.Top}, {U.Right, U.Top}, parts[1])) parts[1].Bottom = I.Top;
+    if (build({U.Right, I.Top}, {U.Right, I.Bottom}, {U.Right, U.Bottom}, parts[2])) parts[2].Left = I.Right;
+    if (build({U.Left, U.Bottom}, {I.Left, U.Bottom}, {I.Right, U.Bottom}, parts[3])) parts[3].Top = I.Bottom;
+    return parts;
+}
+
+// ---------------------------------------------------------------- gesture feedback
+//
+// Mouse gestures keep their state in gesture_ and sizingPos_: the block being moved
+// or filled is gesture_.SourceRange, its current displacement (a move) or extension
+// (a fill, one axis non-zero) gesture_.CellOffset, and the dragged line's pixel
+// position sizingPos_ with MouseState telling rows (2) from columns.
+
+void TCustomTavoGrid::DrawGestureOutline(const TGridLayout& L, TCellRange Range) {
+    TCanvas& canvas = Peer().ScreenCanvas();
+    // The positions come from the grid as it is now: a drag may have scrolled since
+    // the caller's layout was taken. The layout only gives the band to clip to.
+    TRect R = RangeToRect(Range, true);
+    R.Right -= 1;
+    R.Bottom -= 1;
+    BeginCellClip(canvas, {L.Horz.FixedEnd, L.Vert.FixedEnd, Width(), Height()});
+    canvas.DrawFocusRect(R);
+    EndCellClip(canvas);
+}
+
+void TCustomTavoGrid::DrawMoveOutline(const TGridLayout& L) {
+    const TCellRange& s = gesture_.SourceRange;
+    const TPoint d = gesture_.CellOffset;
+    DrawGestureOutline(L, {s.Left + d.X, s.Top + d.Y, s.Right + d.X, s.Bottom + d.Y});
+}
+
+void TCustomTavoGrid::DrawFillOutline(const TGridLayout& L) {
+    TCellRange r = gesture_.SourceRange;
+    const TPoint d = gesture_.CellOffset;
+    (d.X < 0 ? r.Left : r.Right) += d.X;
+    (d.Y < 0 ? r.Top : r.Bottom) += d.Y;
+    DrawGestureOutline(L, NormalizeRange({r.Left, r.Top}, {r.Right, r.Bottom}));
+}
+
+void TCustomTavoGrid::DrawSizingLine(const TGridLayout& L) {
+    TCanvas& canvas = Peer().ScreenCanvas();
+    const TPen saved = canvas.Pen;
+    canvas.Pen = TPen{};
+    canvas.Pen.Style = psDot;
+    canvas.Pen.Mode = pmXor;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = clBlack;
+    if (mouseState_ == msRowSizing) {
+        canvas.MoveTo(0, sizingPos_);
+        canvas.LineTo(L.Horz.CellsEnd, sizingPos_);
+    } else {
+        canvas.MoveTo(sizingPos_, 0);
+        canvas.LineTo(sizingPos_, L.Vert.CellsEnd);
+    }
+    canvas.Pen = saved;
+}
+
+// ---------------------------------------------------------------- focus and clips
+
+// The grid is not placed on a form here, so there is no form whose active control it
+// could be. It has the focus when the window with the keyboard focus is its own or
+// lies inside it; its only child window is the in-place editor, which holds the
+// focus while a cell is edited.
+bool TCustomTavoGrid::HasGridFocus() const {
+    return Focused() || (inplaceEditor_ && inplaceEditor_->Focused());
+}
+
+void TCustomTavoGrid::BeginCellClip(TCanvas& Canvas, const TRect& R) {
+    savedClip_ = Canvas.GetClipRect();
+    clipSaved_ = true;
+    Canvas.SetClipRect(R);
+}
+
+void TCustomTavoGrid::EndCellClip(TCanvas& Canvas) {
+    Canvas.SetClipRect(clipSaved_ ? savedClip_ : std::nullopt);
+    savedClip_.reset();
+    clipSaved_ = false;
+}
+
+}  // namespace tavo
