@@ -1,7 +1,9 @@
 // The tavoexpr command: golden input/output, line handling and options.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,12 @@ std::vector<std::string> Lines(const std::string& Text) {
     return out;
 }
 
+// CTest runs the cases in parallel processes: every case gets files of its own.
+std::string TempPath(const char* Suffix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "tavoexpr_" + info->name() + "_" + std::to_string(getpid()) + Suffix;
+}
+
 struct RunResult {
     int Status;
     std::string Output;
@@ -31,14 +39,16 @@ struct RunResult {
 
 // Runs tavoexpr with Arguments (shell words), standard input from InputPath.
 RunResult Tavoexpr(const std::string& Arguments, const std::string& InputPath = "/dev/null") {
-    std::string out = ::testing::TempDir() + "tavoexpr_out.txt";
+    std::string out = TempPath(".out");
     std::string cmd = std::string("'") + TAVOEXPR_PATH + "' " + Arguments + " < '" + InputPath + "' > '" + out + "'";
     int rc = std::system(cmd.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(out)};
+    RunResult result{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(out)};
+    std::remove(out.c_str());
+    return result;
 }
 
 std::string WriteInput(const std::string& Bytes) {
-    std::string path = ::testing::TempDir() + "tavoexpr_in.txt";
+    std::string path = TempPath(".in");
     std::ofstream(path, std::ios::binary) << Bytes;
     return path;
 }
@@ -59,7 +69,9 @@ TEST(Tavoexpr, EveryInputLineGivesExactlyOneOutputLine) {
     // needs no line feed; a huge line is cut by the scanner.
     std::string input = std::string("2;\r\n") + "1 +\r\n" + "1 +\r2;\n" + std::string("1;\0\n", 4) +
                         std::string(100000, '(') + "\n" + "\n" + "3;";
-    RunResult run = Tavoexpr("", WriteInput(input));
+    std::string path = WriteInput(input);
+    RunResult run = Tavoexpr("", path);
+    std::remove(path.c_str());
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"2", "rejected", "3", "rejected", "rejected", "rejected", "3"}));
 }
