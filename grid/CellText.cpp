@@ -1,25 +1,138 @@
 // The two texts of a cell: validation and formatting by data type, the text
 // events in their order, the editor hand-over, and the message boxes.
+//
+// SetForeText: validate by DataStyle -> store -> repaint the merged area ->
+// OnSetForeText. SetCellEditText: onBeforeSetEditText -> SetForeText or
+// SetBackText on the master cell -> OnSetEditText.
 #include "grid/CellText.h"
 
+#include <algorithm>
+
 #include "grid/TavoGrid.h"
+#include "platform/Application.h"
+#include "platform/runtime/RunTime.h"
 
 namespace tavo {
 
-// FIXME: stubs until cell texts land.
-std::string StripThousandSeparators(std::string_view S) { return std::string(S); }
-std::string FormatNumberText(std::string_view S, int, int, bool, bool, bool) { return std::string(S); }
-void ShowInfoBox(std::string_view) {}
-void ShowErrorBox(std::string_view) {}
-bool AskConfirm(std::string_view, int) { return true; }
+// ---------------------------------------------------------------- pure rules
+
+std::string StripThousandSeparators(std::string_view S) {
+    const char sep = FormatSettings().ThousandSeparator;
+    std::string r;
+    r.reserve(S.size());
+    for (char c : S)
+        if (c != sep) r += c;
+    return Trim(r);
+}
+
+std::string FormatNumberText(std::string_view S, int IntLength, int DecLength, bool TrailingZero, bool ZeroNull,
+                             bool ThousandSep) {
+    std::string t = StripThousandSeparators(S);
+    if (t.empty() || t == "-") return {};
+    double v = StrToFloat(t);
+    if (v == 0 && ZeroNull) return {};
+    // The width only pads with blanks that the final trim removes; no fixed-notation
+    // double is longer than about 330 characters, so a bound of 1024 changes no
+    // result (padding on the right still keeps trailing zeros, as the rule says)
+    // and keeps an absurd IntLength from allocating gigabytes.
+    int width = std::clamp(IntLength, -1024, 1024);
+    std::string f = ThousandSep ? FormatNumber(v, width, DecLength) : FormatFixed(v, width, DecLength);
+    // These two steps look for the character "." itself, whatever the locale's
+    // decimal separator is.
+    if (!TrailingZero && f.find('.') != std::string::npos)
+        while (!f.empty() && f.back() == '0') f.pop_back();
+    if (!f.empty() && f.back() == '.') f.pop_back();
+    return Trim(f);
+}
+
+void ShowInfoBox(std::string_view Text) { MessageBox(Text, SNoticeCaption, MB_OK | MB_ICONINFORMATION); }
+
+void ShowErrorBox(std::string_view Text) { MessageBox(Text, SNoticeCaption, MB_OK | MB_ICONERROR); }
+
+bool AskConfirm(std::string_view Text, int Style) {
+    uint32_t flags = MB_OKCANCEL | MB_ICONQUESTION | (Style == 2 ? MB_DEFBUTTON2 : 0);
+    return MessageBox(Text, SQuestionCaption, flags) == IDOK;
+}
+
 std::string CellMessagePrefix(int ACol, int ARow) {
     return "单元格[" + std::to_string(ACol) + "," + std::to_string(ARow) + "]";
 }
-void TCustomTavoGrid::GetForeText(int32_t ACol, int32_t ARow, std::string& S) const { S = GetCellInfo(ACol, ARow).ForeText.str(); }
-void TCustomTavoGrid::GetBackText(int32_t ACol, int32_t ARow, std::string& S) const { S = GetCellInfo(ACol, ARow).BackText.str(); }
-void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S) { GetCellInfo(ACol, ARow).ForeText = S; }
-void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S) { GetCellInfo(ACol, ARow).BackText = S; }
-void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value) { GetForeText(ACol, ARow, Value); }
-void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value) { SetForeText(ACol, ARow, Value); }
+
+// ---------------------------------------------------------------- grid text operations
+
+void TCustomTavoGrid::GetForeText(int32_t ACol, int32_t ARow, std::string& S) const {
+    S = GetCellInfo(ACol, ARow).ForeText.str();
+}
+
+void TCustomTavoGrid::GetBackText(int32_t ACol, int32_t ARow, std::string& S) const {
+    S = GetCellInfo(ACol, ARow).BackText.str();
+}
+
+void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S) {
+    TCellInfo& c = GetCellInfo(ACol, ARow);
+    if (c.ForeText != S) {
+        std::string value;
+        const char* rejection = nullptr;
+        try {
+            switch (c.DataStyle) {
+                case dsNumber:
+                    rejection = SInvalidNumber;
+                    value = FormatNumberText(S, c.IntLength, c.DecLength, c.TrailingZero, c.ZeroNull, c.ThousandSep);
+                    break;
+                case dsDate:
+                    rejection = SInvalidDate;
+                    if (!S.empty()) value = FormatDateTime(SDateStoreFormat, StrToDate(S));
+                    break;
+                case dsTime:
+                    rejection = SInvalidTime;
+                    if (!S.empty()) value = FormatDateTime(STimeStoreFormat, StrToTime(S));
+                    break;
+                default: value = std::string(S); break;
+            }
+        } catch (const EConvertError&) {
+            // Refused: nothing is stored or repainted, and OnSetForeText stays silent.
+            ShowErrorBox(CellMessagePrefix(ACol, ARow) + rejection);
+            return;
+        }
+        c.ForeText = value;
+        if (c.ShowForeText) RepaintRange(c.MergeArea);
+    }
+    // The handler gets the stored text itself and may change it directly.
+    if (OnSetForeText) OnSetForeText(this, ACol, ARow, c.ForeText);
+}
+
+void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S) {
+    TCellInfo& c = GetCellInfo(ACol, ARow);
+    if (c.BackText != S) {
+        c.BackText = S;
+        if (!c.ShowForeText) RepaintRange(c.MergeArea);
+    }
+    if (OnSetBackText) OnSetBackText(this, ACol, ARow, c.BackText);
+}
+
+void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value) {
+    // The cell's own flag chooses the text; the text itself is the master cell's.
+    const TCellInfo& c = GetCellInfo(ACol, ARow);
+    const TCellInfo& master = GetCellInfo(c.MergeArea.Left, c.MergeArea.Top);
+    Value = c.ShowForeText ? master.ForeText.str() : master.BackText.str();
+    if (OnGetEditText) OnGetEditText(this, ACol, ARow, Value);
+}
+
+void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value) {
+    TText text(Value);
+    if (onBeforeSetEditText) onBeforeSetEditText(this, ACol, ARow, text);
+    // The text goes to the master cell of (ACol, ARow). The editor hands back the
+    // text of the cell it loaded, which is the master of the current cell, so this
+    // is the editor's cell; a direct call names its cell itself.
+    const TCellRange area = GetMergeArea(ACol, ARow);
+    const int32_t editCol = area.Left, editRow = area.Top;
+    const TCellInfo& c = GetCellInfo(editCol, editRow);
+    if (c.ShowForeText) {
+        if (text != c.ForeText) SetForeText(editCol, editRow, text);
+    } else if (text != c.BackText) {
+        SetBackText(editCol, editRow, text);
+    }
+    if (OnSetEditText) OnSetEditText(this, ACol, ARow, text.str());
+}
 
 }  // namespace tavo

@@ -19,11 +19,17 @@ std::string FormatNumberText(std::string_view S, int IntLength, int DecLength, b
 void ShowInfoBox(std::string_view Text);
 void ShowErrorBox(std::string_view Text);
 bool AskConfirm(std::string_view Text, int Style);
+inline constexpr const char* SNoticeCaption = "提示";
+inline constexpr const char* SQuestionCaption = "询问";
 
 // The cell-naming prefix "单元格[Col,Row]" and the three validation messages.
 std::string CellMessagePrefix(int ACol, int ARow);
 inline constexpr const char* SInvalidNumber = "内容不合法,请写入正确的数值。";  // 65287
 inline constexpr const char* SInvalidDate = "内容不合法,请写入正确的日期。";    // 65288
 inline constexpr const char* SInvalidTime = "内容不合法,请写入正确的时间。";    // 65289
+
+// The stored forms of date and time cells.
+inline constexpr const char* SDateStoreFormat = "yyyy-mm-dd";
+inline constexpr const char* STimeStoreFormat = "hh:nn:ss";
 
 }  // namespace tavo

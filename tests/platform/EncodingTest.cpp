@@ -1,0 +1,40 @@
+// Conversions between the UTF-8 text in memory and the GB18030 byte forms.
+#include <gtest/gtest.h>
+
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Exceptions.h"
+
+namespace tavo {
+namespace {
+
+TEST(Encoding, ChineseTextTakesTwoBytesACharacterInGB18030AndReadsBack) {
+    struct Case {
+        const char* Utf8;
+        size_t Bytes;
+    };
+    const Case cases[] = {{"宋体", 4},         {"  承前页  ", 10},   {"  过次页  ", 10},
+                          {"单元格[2,3]", 11}, {"abc", 3},           {"", 0},
+                          {"€", 2},            {"😀", 4}};  // outside GBK: four-byte GB18030
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Utf8);
+        std::string bytes = Utf8ToGB18030(k.Utf8);
+        EXPECT_EQ(bytes.size(), k.Bytes);
+        EXPECT_EQ(GB18030ToUtf8(bytes), k.Utf8);
+    }
+    EXPECT_EQ(Utf8ToGB18030("宋体"), "\xCB\xCE\xCC\xE5");
+}
+
+TEST(Encoding, InvalidInputRaisesTheConversionError) {
+    EXPECT_THROW(Utf8ToGB18030("\xFF\xFE"), EConvertError);
+    EXPECT_THROW(GB18030ToUtf8("\x81"), EConvertError);
+}
+
+TEST(Encoding, Utf16ConversionsReplaceBrokenSequences) {
+    EXPECT_EQ(Utf8ToUtf16("a宋😀"), (std::u16string{u'a', u'宋', 0xD83D, 0xDE00}));
+    EXPECT_EQ(Utf16ToUtf8(u"a宋"), "a宋");
+    EXPECT_EQ(Utf8ToUtf16("\xC3"), std::u16string(1, 0xFFFD));
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xD800)), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace tavo
