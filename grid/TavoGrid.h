@@ -367,7 +367,12 @@ private:
     // Geometry (Layout.cpp, Extents.cpp).
     void RepaintFromColumn(int32_t ACol);
     void RepaintFromRow(int32_t ARow);
-    void ResizeGridBody(const TGridLayout& Old, bool HadLayout, int32_t OldColCount, int32_t OldRowCount);
+    void ResizeGridBody(const TGridLayout& Old, int32_t OldColCount, int32_t OldRowCount);
+    // After a resize: a focus, selection end or range left outside the grid (an
+    // OnSelectCell handler refused the pull-back) is brought inside, Fallback the cell.
+    void KeepInteractionInsideGrid(TCellCoord Fallback);
+    // Reads a streamed "ColWidths" / "RowHeights" list through the setters.
+    void ReadExtentList(const TReader::Property& P, bool Rows);
 
     // Scrolling (Scrolling.cpp).
     void AfterTopLeftMoved(TCellCoord OldTopLeft);
