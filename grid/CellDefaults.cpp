@@ -1,33 +1,148 @@
 // The grid-wide cell defaults (Cell* properties) and bulk application of one
-// numbered cell attribute.
+// numbered cell attribute. Assigning a Cell* property writes the attribute into
+// every data cell that exists, then records it as the default for new cells
+// (InitCellInfo copies thirteen of the eighteen into new records).
+#include <string>
+
 #include "grid/TavoGrid.h"
 
 namespace tavo {
 
-// FIXME: stubs until cell defaults land.
-void TCustomTavoGrid::SetCellDataStyle(TDataStyle Value) { cellDataStyle_ = Value; }
-void TCustomTavoGrid::SetCellAlignMode(TAlignMode Value) { cellAlignMode_ = Value; }
-void TCustomTavoGrid::SetCellShowForeText(bool Value) { cellShowForeText_ = Value; }
-void TCustomTavoGrid::SetCellReadOnly(bool Value) { cellReadOnly_ = Value; }
-void TCustomTavoGrid::SetCellAutoWordBreak(bool Value) { cellAutoWordBreak_ = Value; }
-void TCustomTavoGrid::SetCellLineWidth(int32_t Value) { cellLineWidth_ = Value; }
-void TCustomTavoGrid::SetCellPenStyle(TPenStyle Value) { cellPenStyle_ = Value; }
-void TCustomTavoGrid::SetCellAllowNegative(bool Value) { cellAllowNegative_ = Value; }
-void TCustomTavoGrid::SetCellTrailingZero(bool Value) { cellTrailingZero_ = Value; }
-void TCustomTavoGrid::SetCellZeroNull(bool Value) { cellZeroNull_ = Value; }
-void TCustomTavoGrid::SetCellThousandSep(bool Value) { cellThousandSep_ = Value; }
-void TCustomTavoGrid::SetCellMaxLength(int32_t Value) { cellMaxLength_ = Value; }
-void TCustomTavoGrid::SetCellIntLength(int32_t Value) { cellIntLength_ = Value; }
-void TCustomTavoGrid::SetCellDecLength(int32_t Value) { cellDecLength_ = Value; }
-void TCustomTavoGrid::SetCellColor(TColor Value) { cellColor_ = Value; }
-void TCustomTavoGrid::SetCellFontSize(int32_t Value) { cellFontSize_ = Value; }
-void TCustomTavoGrid::SetCellFontColor(TColor Value) { cellFontColor_ = Value; }
-void TCustomTavoGrid::SetCellFontStyle(TFontStyles Value) { cellFontStyle_ = Value; }
-void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode, int32_t) {}
-void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode, std::string_view) {}
-void TCustomTavoGrid::ApplyCellPropToRange(TCellRange, TCellPropCode, int32_t) {}
-void TCustomTavoGrid::ApplyCellPropToRange(TCellRange, TCellPropCode, std::string_view) {}
-void TCustomTavoGrid::ApplyCellProp(TCellInfo&, int32_t, int32_t, TCellPropCode, int32_t) {}
-void TCustomTavoGrid::ApplyCellProp(TCellInfo&, int32_t, int32_t, TCellPropCode, std::string_view) {}
+namespace {
+// Enumerations travel as their ordinal in the low byte; a byte outside the
+// enumeration would leave a value in the record that no reader expects, so such
+// an assignment writes nothing.
+bool ValidDataStyle(uint8_t v) { return v <= dsFormula; }
+bool ValidAlignMode(uint8_t v) { return v <= taBottomRight; }
+bool ValidPenStyle(uint8_t v) { return v <= psInsideFrame; }
+constexpr TFontStyles AllFontStyles = 0x0F;
+}  // namespace
+
+void TCustomTavoGrid::ApplyCellProp(TCellInfo& Info, int32_t, int32_t, TCellPropCode Code, int32_t Value) {
+    const auto low = static_cast<uint8_t>(Value & 0xFF);
+    const bool flag = low != 0;
+    switch (Code) {
+        case cpDataStyle: if (ValidDataStyle(low)) Info.DataStyle = static_cast<TDataStyle>(low); break;
+        case cpAlignMode: if (ValidAlignMode(low)) Info.AlignMode = static_cast<TAlignMode>(low); break;
+        case cpReadOnly: Info.ReadOnly = flag; break;
+        case cpAutoWordBreak: Info.AutoWordBreak = flag; break;
+        case cpShowForeText: Info.ShowForeText = flag; break;
+        case cpDrawTop: Info.DrawTop = flag; break;
+        case cpDrawLeft: Info.DrawLeft = flag; break;
+        case cpDrawRight: Info.DrawRight = flag; break;
+        case cpDrawBottom: Info.DrawBottom = flag; break;
+        case cpAllowNegative: Info.AllowNegative = flag; break;
+        case cpTrailingZero: Info.TrailingZero = flag; break;
+        case cpZeroNull: Info.ZeroNull = flag; break;
+        case cpThousandSep: Info.ThousandSep = flag; break;
+        case cpMaxLength: Info.MaxLength = Value; break;
+        case cpIntLength: Info.IntLength = Value; break;
+        case cpDecLength: Info.DecLength = Value; break;
+        case cpLineWidth: Info.LineWidth = Value; break;
+        case cpPenStyle: if (ValidPenStyle(low)) Info.PenStyle = static_cast<TPenStyle>(low); break;
+        case cpReserved: Info.Reserved = Value; break;
+        case cpColor: Info.Color = Value; break;
+        case cpFontSize: Info.FontSize = Value; break;
+        case cpFontColor: Info.FontColor = Value; break;
+        case cpFontStyle: Info.FontStyle = static_cast<TFontStyles>(low & AllFontStyles); break;
+        default: break;  // a text code, or no code at all
+    }
+}
+
+void TCustomTavoGrid::ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code,
+                                    std::string_view Value) {
+    switch (Code) {
+        case cpFontName: Info.FontName = Value; break;
+        case cpForeText: SetForeText(ACol, ARow, Value); break;
+        case cpBackText: SetBackText(ACol, ARow, Value); break;
+        default: break;  // an integer code, or no code at all
+    }
+}
+
+// The loops read ColCount and RowCount afresh on every step: the text codes fire
+// events whose handlers may resize the grid.
+void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, int32_t Value) {
+    for (int32_t c = 1; c < colCount_; ++c)
+        for (int32_t r = 1; r < rowCount_; ++r) ApplyCellProp(GetCellInfo(c, r), c, r, Code, Value);
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, std::string_view Value) {
+    // A private copy: Value may view a cell's own text, which the loop replaces.
+    // One shared text also lets every cell hold the same font name buffer.
+    const TText text(Value);
+    for (int32_t c = 1; c < colCount_; ++c)
+        for (int32_t r = 1; r < rowCount_; ++r) {
+            TCellInfo& info = GetCellInfo(c, r);
+            if (Code == cpFontName) info.FontName = text;
+            else ApplyCellProp(info, c, r, Code, text.view());
+        }
+    RepaintGrid();
+}
+
+namespace {
+TCellRange ClampToDataCells(TCellRange Range, int32_t ColCount, int32_t RowCount) {
+    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
+    ClampCell(tl, 1, 1, ColCount - 1, RowCount - 1);
+    ClampCell(br, 1, 1, ColCount - 1, RowCount - 1);
+    return {tl.X, tl.Y, br.X, br.Y};
+}
+}  // namespace
+
+void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, int32_t Value) {
+    const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
+    for (int32_t c = r.Left; c <= r.Right; ++c)
+        for (int32_t row = r.Top; row <= r.Bottom; ++row) ApplyCellProp(GetCellInfo(c, row), c, row, Code, Value);
+    RepaintRange(r);
+}
+
+void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, std::string_view Value) {
+    const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
+    const TText text(Value);
+    for (int32_t c = r.Left; c <= r.Right; ++c)
+        for (int32_t row = r.Top; row <= r.Bottom; ++row) {
+            TCellInfo& info = GetCellInfo(c, row);
+            if (Code == cpFontName) info.FontName = text;
+            else ApplyCellProp(info, c, row, Code, text.view());
+        }
+    RepaintRange(r);
+}
+
+// Each setter writes the attribute into the existing data cells first, then
+// records it for cells created later.
+void TCustomTavoGrid::SetCellDataStyle(TDataStyle Value) {
+    if (!ValidDataStyle(Value)) return;
+    ApplyCellPropToAll(cpDataStyle, Value);
+    cellDataStyle_ = Value;
+}
+void TCustomTavoGrid::SetCellAlignMode(TAlignMode Value) {
+    if (!ValidAlignMode(Value)) return;
+    ApplyCellPropToAll(cpAlignMode, Value);
+    cellAlignMode_ = Value;
+}
+void TCustomTavoGrid::SetCellShowForeText(bool Value) { ApplyCellPropToAll(cpShowForeText, Value); cellShowForeText_ = Value; }
+void TCustomTavoGrid::SetCellReadOnly(bool Value) { ApplyCellPropToAll(cpReadOnly, Value); cellReadOnly_ = Value; }
+void TCustomTavoGrid::SetCellAutoWordBreak(bool Value) { ApplyCellPropToAll(cpAutoWordBreak, Value); cellAutoWordBreak_ = Value; }
+void TCustomTavoGrid::SetCellLineWidth(int32_t Value) { ApplyCellPropToAll(cpLineWidth, Value); cellLineWidth_ = Value; }
+void TCustomTavoGrid::SetCellPenStyle(TPenStyle Value) {
+    if (!ValidPenStyle(Value)) return;
+    ApplyCellPropToAll(cpPenStyle, Value);
+    cellPenStyle_ = Value;
+}
+void TCustomTavoGrid::SetCellAllowNegative(bool Value) { ApplyCellPropToAll(cpAllowNegative, Value); cellAllowNegative_ = Value; }
+void TCustomTavoGrid::SetCellTrailingZero(bool Value) { ApplyCellPropToAll(cpTrailingZero, Value); cellTrailingZero_ = Value; }
+void TCustomTavoGrid::SetCellZeroNull(bool Value) { ApplyCellPropToAll(cpZeroNull, Value); cellZeroNull_ = Value; }
+void TCustomTavoGrid::SetCellThousandSep(bool Value) { ApplyCellPropToAll(cpThousandSep, Value); cellThousandSep_ = Value; }
+void TCustomTavoGrid::SetCellMaxLength(int32_t Value) { ApplyCellPropToAll(cpMaxLength, Value); cellMaxLength_ = Value; }
+void TCustomTavoGrid::SetCellIntLength(int32_t Value) { ApplyCellPropToAll(cpIntLength, Value); cellIntLength_ = Value; }
+void TCustomTavoGrid::SetCellDecLength(int32_t Value) { ApplyCellPropToAll(cpDecLength, Value); cellDecLength_ = Value; }
+void TCustomTavoGrid::SetCellColor(TColor Value) { ApplyCellPropToAll(cpColor, Value); cellColor_ = Value; }
+void TCustomTavoGrid::SetCellFontSize(int32_t Value) { ApplyCellPropToAll(cpFontSize, Value); cellFontSize_ = Value; }
+void TCustomTavoGrid::SetCellFontColor(TColor Value) { ApplyCellPropToAll(cpFontColor, Value); cellFontColor_ = Value; }
+void TCustomTavoGrid::SetCellFontStyle(TFontStyles Value) {
+    Value &= AllFontStyles;
+    ApplyCellPropToAll(cpFontStyle, Value);
+    cellFontStyle_ = Value;
+}
 
 }  // namespace tavo

@@ -1,6 +1,13 @@
 // The component frame: construction and destruction, window creation
 // parameters, the published property setters, and the unit's start-up
 // registration of the clipboard format and device units.
+//
+// Construction: base control -> editor and update flags -> property and cell
+// defaults (the member initialisers) -> colour, tab stop, bounds -> gesture
+// state -> current cell -> cursors -> cell store -> context menu -> page
+// settings -> double buffering.
+#include <algorithm>
+
 #include "grid/Cursors.h"
 #include "grid/InplaceEdit.h"
 #include "grid/TavoGrid.h"
@@ -11,6 +18,13 @@ namespace tavo {
 
 // Registered when the grid unit is initialised, before any grid exists.
 const uint16_t GridClipboardFormat = RegisterClipboardFormat(GridClipboardFormatName);
+
+namespace {
+// The device units are measured once, at the same moment, so that every grid's
+// page settings start from the same resolution. A program that installs another
+// platform later measures again (InitDeviceUnits) before it creates its forms.
+const bool DeviceUnitsMeasured = (InitDeviceUnits(), true);
+}  // namespace
 
 TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     // Steps 2 to 6 (the editor, update, property and cell defaults) are the member
@@ -108,6 +122,7 @@ void TCustomTavoGrid::SetColCount(int32_t Value) {
     // Design time never happens here, so the limit message is never shown.
     if (Value > 256) Value = 256;
     if (Value < colCount_) {
+        // Shrinking across a merged area is refused silently.
         for (int32_t c = std::max(Value, 0); c < colCount_; ++c)
             for (int32_t r = 1; r < rowCount_; ++r)
                 if (IsCellMerged(c, r)) return;
@@ -116,7 +131,13 @@ void TCustomTavoGrid::SetColCount(int32_t Value) {
     if (Value < 2) Value = 2;
     if (fixedCols_ >= Value - 1) SetFixedCols(Value - 2);
     ResizeCellColumns(Value);
-    ResizeGrid(Value, rowCount_);
+    try {
+        ResizeGrid(Value, rowCount_);
+    } catch (...) {
+        // The geometry put the old counts back; the store follows them.
+        SyncCellStoreToCounts();
+        throw;
+    }
 }
 
 void TCustomTavoGrid::SetRowCount(int32_t Value) {
@@ -127,9 +148,17 @@ void TCustomTavoGrid::SetRowCount(int32_t Value) {
     }
     if (Value == rowCount_) return;
     if (Value < 2) Value = 2;
+    // The row-height array refuses more entries than this; find out before
+    // creating millions of records only to dispose of them again.
+    if (rowHeights_.Exists() && Value > MaxExtentCount) throw EInvalidGridOperation(SGridTooLarge);
     if (fixedRows_ >= Value - 1) SetFixedRows(Value - 2);
     ResizeCellRows(Value);
-    ResizeGrid(colCount_, Value);
+    try {
+        ResizeGrid(colCount_, Value);
+    } catch (...) {
+        SyncCellStoreToCounts();
+        throw;
+    }
 }
 
 void TCustomTavoGrid::SetFixedCols(int32_t Value) {

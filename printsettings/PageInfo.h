@@ -1,5 +1,7 @@
 // Print settings: the device units measured once at start-up and the page
-// settings every grid owns.
+// settings every grid owns. The settings are the data of the page-setup and
+// print-preview forms; the grid creates, keeps and frees them and reads nothing
+// else from them. Lengths are screen pixels.
 #pragma once
 
 #include <array>
@@ -14,50 +16,93 @@ namespace tavo {
 
 // Device units, set by InitDeviceUnits.
 extern int32_t ScreenPixelsPerInchX, ScreenPixelsPerInchY;
-extern int32_t ScreenPixelsPerMMX, ScreenPixelsPerMMY;
-extern int32_t PrinterPixelsPerInchX, PrinterPixelsPerInchY;
+extern int32_t ScreenPixelsPerMMX, ScreenPixelsPerMMY;  // per inch / 25.4, rounded
+extern int32_t PrinterPixelsPerInchX, PrinterPixelsPerInchY;  // 300 without a printer
 extern int32_t PrinterPixelsPerMMX, PrinterPixelsPerMMY;
-extern double PrinterToScreenX, PrinterToScreenY;
+extern double PrinterToScreenX, PrinterToScreenY;  // screen per printer resolution, not rounded
 
 // Measures the screen and printer resolution through the platform. Run once at
-// start-up (the grid unit runs it before the first grid is made); tests may run it again.
+// start-up (the grid unit runs it before the first grid is made); a program that
+// installs another platform runs it again before it creates its forms, and tests
+// may run it again. A device that reports no resolution (0 or less) counts as
+// 96 dpi for the screen and 300 dpi for the printer.
 void InitDeviceUnits();
+// The platform knows a default printer.
 bool PrinterInstalled();
+// Rounds to the nearest integer, exact halves to the even neighbour, clamped to
+// the 32-bit range (NaN gives 0).
+int32_t RoundHalfEven(double Value);
 
+// The page size used when no printer is installed, in printer dots at 300 dpi.
+constexpr int32_t DefaultPageWidthDots = 1488;
+constexpr int32_t DefaultPageHeightDots = 2104;
+
+// One header or footer text item.
 class THeader {
 public:
-    int32_t FontSize = 9;
+    int32_t FontSize = 9;      // points
     TFontStyles FontStyle = 0;
     TColor FontColor = 0;
     TText FontName = "宋体";
     TText Text;
 };
 
+// One title or tail item.
 class TTitle {
 public:
-    int32_t Distance = 0;
-    int32_t FontSize = 24;
+    int32_t Distance = 0;      // space before the item, millimetres in the dialog
+    int32_t FontSize = 24;     // points
     TFontStyles FontStyle = 0;
     TColor FontColor = 0;
     TText FontName = "宋体";
     TText Text;
 };
 
+// Page geometry, margins, scale and the texts of headers, footers, titles and
+// tails. Fields in their declaration order; the ones the page-setup form alone
+// gives meaning to carry descriptive names.
 class TCommonPageInfo {
 public:
+    // Sets every field to its default; the page size comes from the default
+    // printer when one is installed (asked at this moment), else from the
+    // 1488 x 2104-dot page.
     TCommonPageInfo();
     ~TCommonPageInfo();
-    // FIXME: the unnamed fields are filled in by the page-setup code.
+    TCommonPageInfo(const TCommonPageInfo&) = delete;
+    TCommonPageInfo& operator=(const TCommonPageInfo&) = delete;
+
+    bool Landscape = false;
+    int32_t Copies = 1;
+    bool AllPages = true;
+    int32_t FirstPage = 0;
+    int32_t LastPage = 9999;
+    int32_t PaperSize = 0;
     int32_t PageWidth = 0;
     int32_t PageHeight = 0;
     int32_t LeftMargin = 0;
     int32_t TopMargin = 0;
     int32_t RightMargin = 0;
     int32_t BottomMargin = 0;
-    int32_t Scale = 100;
+    int32_t Scale = 100;  // percent, 10 .. 200 in the dialog
+    int32_t FitPagesWide = 0;
+    int32_t FitPagesTall = 0;
+    bool CenterHorizontally = false;
+    bool CenterVertically = false;
+    int32_t RepeatTitleRows = 0;
+    int32_t RepeatTitleCols = 0;
+    bool PrintGridLines = true;
+    bool PrintTitleBands = true;
     int32_t HeaderSize = 0;
     int32_t FooterSize = 0;
+    bool ShowHeaders = true;
+    bool ShowFooters = true;
+    int32_t TitleCount = 0;
+    int32_t TailCount = 0;
+    int32_t FirstPageNumber = 0;
+    std::array<uint8_t, 256> Reserved{};
+    // Header items 1 .. 3, then footer items 1 .. 3.
     std::array<std::unique_ptr<THeader>, 6> Headers;
+    // The main title, sub-titles 1 .. 6, then tail items 1 .. 6.
     std::array<std::unique_ptr<TTitle>, 13> Titles;
 };
 
@@ -65,10 +110,18 @@ class TTavoGridPageInfo {
 public:
     TTavoGridPageInfo();
     ~TTavoGridPageInfo();
+    TTavoGridPageInfo(const TTavoGridPageInfo&) = delete;
+    TTavoGridPageInfo& operator=(const TTavoGridPageInfo&) = delete;
+
     std::array<bool, 10> PrintOptions{true, true, false, true, true, false, false, false, true, false};
-    std::string TopConjunction;     // GB18030 bytes, at most 10
-    std::string BottomConjunction;  // GB18030 bytes, at most 10
+    // The texts printed where a table breaks across pages. UTF-8 in memory; at
+    // most 10 bytes in the GB18030 form the page files keep (MaxConjunctionBytes).
+    std::string TopConjunction = "  承前页  ";
+    std::string BottomConjunction = "  过次页  ";
+    std::array<uint8_t, 256> Reserved{};
     std::unique_ptr<TCommonPageInfo> CommonPageInfo;
 };
+
+constexpr size_t MaxConjunctionBytes = 10;
 
 }  // namespace tavo
