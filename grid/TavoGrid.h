@@ -379,6 +379,8 @@ private:
     bool ScrollShift(const TAxisLayout& Axis, int32_t OldIndex, int32_t NewIndex, int32_t& Amount);
     void ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout& L);
     void ScrollSingleColumn(int Code, int Pos);
+    // TextWidth("0") in the grid's font: one arrow step of single-column scrolling.
+    int32_t DigitWidth();
 
     // Painting (Paint.cpp, PaintLines.cpp, RepaintRequests.cpp, CellDrawing.cpp).
     // The values every paint derives from its one layout.
@@ -513,8 +515,6 @@ private:
     std::unique_ptr<TPopupMenu> contextMenu_;
     std::unique_ptr<TTavoGridPageInfo> pageInfo_;
     TPageDrawInfoList pageDrawInfos_;
-
-    bool syncingScrollRanges_ = false;
 };
 
 // The component a host places on a form: publishes the properties and events.
