@@ -20,6 +20,13 @@ void TCustomControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int3
     peer_->BoundsChanged();
 }
 
+void TCustomControl::BoundsChangedByPeer(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    left_ = ALeft;
+    top_ = ATop;
+    width_ = AWidth;
+    height_ = AHeight;
+}
+
 int32_t TCustomControl::ClientWidth() const { return peer_->ClientWidth(); }
 int32_t TCustomControl::ClientHeight() const { return peer_->ClientHeight(); }
 

@@ -126,6 +126,10 @@ public:
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+    // The window system moved or resized the window (a layout, the user): the
+    // control takes the new bounds without telling the peer back. The peer
+    // reports the new client size through WMSize itself.
+    void BoundsChangedByPeer(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
     int32_t ClientWidth() const;
     int32_t ClientHeight() const;
 

@@ -1,11 +1,302 @@
+// The Qt platform's application services: message boxes, the clipboard, popup
+// menus, the screen, cursors, the printer and the exception handler of the
+// event loop. The control windows live in QtControlPeer.cpp.
 #include "platform/qt/QtPlatform.h"
 
-#include "platform/headless/HeadlessPlatform.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/Menus.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtControlPeer.h"
 
 namespace tavo::qt {
 
-// FIXME: the real Qt platform comes next; until then the headless one serves.
-void UseQtPlatform() {}
-QWidget* WidgetOf(tavo::TCustomControl&) { return nullptr; }
+namespace {
+
+std::function<void(const std::exception&)>& ExceptionHandler() {
+    static std::function<void(const std::exception&)> handler;
+    return handler;
+}
+
+// The Chinese face names the grid's fonts carry, and the installed faces of the
+// same style that stand in for them: a Ming (serif) face for the cell font and
+// a Kai (brush) face for the dialog font.
+struct TSubstitution {
+    const char* Name;
+    std::initializer_list<const char*> Faces;
+};
+const TSubstitution Substitutions[] = {
+    {"宋体", {"AR PL UMing CN", "AR PL UMing TW", "Noto Serif CJK SC", "Noto Serif CJK TC", "Source Han Serif SC"}},
+    {"SimSun", {"AR PL UMing CN", "AR PL UMing TW", "Noto Serif CJK SC", "Noto Serif CJK TC", "Source Han Serif SC"}},
+    {"新宋体", {"AR PL UMing CN", "AR PL UMing TW", "Noto Serif CJK SC"}},
+    {"楷体_GB2312", {"AR PL UKai CN", "AR PL UKai TW", "AR PL UMing CN", "Noto Serif CJK SC"}},
+    {"楷体", {"AR PL UKai CN", "AR PL UKai TW", "AR PL UMing CN", "Noto Serif CJK SC"}},
+};
+
+QByteArray ToByteArray(const std::vector<uint8_t>& Bytes) {
+    return QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size()));
+}
+
+void BuildMenu(QMenu& Menu, const TMenuItem& Items, std::map<QAction*, TMenuItem*>& Actions) {
+    for (int32_t i = 0; i < Items.Count(); ++i) {
+        TMenuItem* item = Items.Items(i);
+        if (!item->Visible) continue;
+        if (item->Caption == "-") {
+            Menu.addSeparator();
+        } else if (item->Count() > 0) {
+            QMenu* sub = Menu.addMenu(ToQString(item->Caption.view()));
+            sub->setEnabled(item->Enabled);
+            BuildMenu(*sub, *item, Actions);
+        } else {
+            QAction* action = Menu.addAction(ToQString(item->Caption.view()));
+            action->setEnabled(item->Enabled);
+            Actions[action] = item;
+        }
+    }
+}
+
+Qt::CursorShape StockCursor(int Cursor) {
+    switch (Cursor) {
+        case -1: return Qt::BlankCursor;      // crNone
+        case crCross: return Qt::CrossCursor;
+        case crIBeam: return Qt::IBeamCursor;
+        case -6: return Qt::SizeBDiagCursor;  // crSizeNESW
+        case crSizeNS: return Qt::SizeVerCursor;
+        case -8: return Qt::SizeFDiagCursor;  // crSizeNWSE
+        case crSizeWE: return Qt::SizeHorCursor;
+        case -10: return Qt::UpArrowCursor;   // crUpArrow
+        case -11: return Qt::WaitCursor;      // crHourGlass
+        case crDrag: return Qt::DragMoveCursor;
+        case -13: return Qt::ForbiddenCursor;  // crNoDrop
+        case crHSplit: return Qt::SplitHCursor;
+        case crVSplit: return Qt::SplitVCursor;
+        case crMultiDrag: return Qt::DragCopyCursor;
+        case -17: return Qt::WaitCursor;       // crSQLWait
+        case -18: return Qt::ForbiddenCursor;  // crNo
+        case -19: return Qt::BusyCursor;       // crAppStart
+        case -20: return Qt::WhatsThisCursor;  // crHelp
+        case -21: return Qt::PointingHandCursor;  // crHandPoint
+        case crSizeAll: return Qt::SizeAllCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry points
+
+void UseQtPlatform() {
+    for (const auto& s : Substitutions) {
+        QStringList faces;
+        for (const char* f : s.Faces) faces << QString::fromUtf8(f);
+        QFont::insertSubstitutions(QString::fromUtf8(s.Name), faces);
+    }
+    SetPlatform(std::make_unique<QtPlatform>());
+}
+
+QtPlatform* Current() { return dynamic_cast<QtPlatform*>(&Platform()); }
+
+QWidget* WidgetOf(TCustomControl& Control) {
+    QtControlPeer* peer = PeerOf(Control);
+    return peer ? peer->Widget() : nullptr;
+}
+
+void SetParentWidget(TCustomControl& Control, QWidget* Parent) {
+    QWidget* w = WidgetOf(Control);
+    if (!w) return;
+    w->setParent(Parent);
+    w->setGeometry(Control.Left(), Control.Top(), Control.Width(), Control.Height());
+    if (Control.Visible()) w->show();
+}
+
+void SetExceptionHandler(std::function<void(const std::exception&)> Handler) { ExceptionHandler() = std::move(Handler); }
+
+std::string ClipboardMimeType(std::string_view FormatName) {
+    // The way Qt names a registered Windows clipboard format, so the block keeps
+    // its name on every platform Qt runs on.
+    return "application/x-qt-windows-mime;value=\"" + std::string(FormatName) + "\"";
+}
+
+// ---------------------------------------------------------------- platform
+
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
+
+std::unique_ptr<IControlPeer> QtPlatform::CreateControlPeer(TCustomControl& Control) {
+    return std::make_unique<QtControlPeer>(*this, Control);
+}
+
+void QtPlatform::HandleException(const std::exception& E) {
+    if (ExceptionHandler()) {
+        ExceptionHandler()(E);
+        return;
+    }
+    // The event that raised it is still being handled (maybe a paint): show the
+    // message once it has finished.
+    QString text = QString::fromUtf8(E.what());
+    QTimer::singleShot(0, qApp, [text] {
+        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
+    });
+}
+
+int QtPlatform::MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(ToQString(Caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(Text));
+    switch (Flags & 0xF0) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    QPushButton* cancel = (Flags & 0xF) == MB_OKCANCEL ? box.addButton(QMessageBox::Cancel) : nullptr;
+    box.setDefaultButton(cancel && (Flags & MB_DEFBUTTON2) ? cancel : ok);
+    // Escape and the close button answer Cancel, or OK when there is only OK.
+    box.setEscapeButton(cancel ? cancel : ok);
+    box.exec();
+    return cancel && box.clickedButton() == cancel ? IDCANCEL : IDOK;
+}
+
+// ---------------------------------------------------------------- clipboard
+
+bool QtPlatform::OpenClipboard() {
+    if (clipboardOpen_) return false;
+    clipboardOpen_ = true;
+    return true;
+}
+
+void QtPlatform::CloseClipboard() {
+    if (!clipboardOpen_) return;
+    clipboardOpen_ = false;
+    if (pending_) QGuiApplication::clipboard()->setMimeData(pending_.release());
+}
+
+void QtPlatform::EmptyClipboard() {
+    pending_ = std::make_unique<QMimeData>();
+    if (!clipboardOpen_) QGuiApplication::clipboard()->setMimeData(pending_.release());
+}
+
+void QtPlatform::SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) {
+    if (!pending_) {
+        // Added to what the clipboard holds, as when it was not emptied first.
+        pending_ = std::make_unique<QMimeData>();
+        if (const QMimeData* now = QGuiApplication::clipboard()->mimeData())
+            for (const QString& f : now->formats()) pending_->setData(f, now->data(f));
+    }
+    pending_->setData(QString::fromStdString(ClipboardMimeType(FormatName)), ToByteArray(Bytes));
+    if (!clipboardOpen_) QGuiApplication::clipboard()->setMimeData(pending_.release());
+}
+
+std::optional<std::vector<uint8_t>> QtPlatform::GetClipboardData(std::string_view FormatName) {
+    const QString mime = QString::fromStdString(ClipboardMimeType(FormatName));
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(mime)) return std::nullopt;
+    const QByteArray bytes = data->data(mime);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::optional<std::string> QtPlatform::GetClipboardText() {
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return std::nullopt;
+    return data->text().toStdString();
+}
+
+void QtPlatform::SetClipboardText(std::string_view Text) {
+    if (pending_) {
+        pending_->setText(ToQString(Text));
+        if (!clipboardOpen_) QGuiApplication::clipboard()->setMimeData(pending_.release());
+        return;
+    }
+    QGuiApplication::clipboard()->setText(ToQString(Text));
+}
+
+// ---------------------------------------------------------------- menus
+
+void QtPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {
+    QMenu menu;
+    std::map<QAction*, TMenuItem*> actions;
+    BuildMenu(menu, Menu.Items, actions);
+    if (menu.isEmpty()) return;
+    QAction* chosen = menu.exec(QPoint(X, Y));
+    // The item runs after the menu has closed, as a menu command does.
+    auto it = actions.find(chosen);
+    if (it != actions.end()) it->second->Click();
+}
+
+// ---------------------------------------------------------------- screen
+
+int32_t QtPlatform::ScreenPixelsPerInchX() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? qRound(s->logicalDotsPerInchX()) : 96;
+}
+
+int32_t QtPlatform::ScreenPixelsPerInchY() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? qRound(s->logicalDotsPerInchY()) : 96;
+}
+
+std::vector<std::string> QtPlatform::FontNames() {
+    std::vector<std::string> names;
+    for (const QString& family : QFontDatabase::families()) names.push_back(family.toStdString());
+    // The Chinese names the grid's fonts carry are usable through their substitutes.
+    for (const auto& s : Substitutions)
+        if (std::find(names.begin(), names.end(), s.Name) == names.end()) names.emplace_back(s.Name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void QtPlatform::RegisterCursor(int Id, const TCursorImage&) { cursors_.erase(Id); }
+
+QCursor QtPlatform::CursorFor(int Cursor) {
+    if (Cursor <= 0) return QCursor(StockCursor(Cursor));
+    auto it = cursors_.find(Cursor);
+    if (it == cursors_.end()) {
+        const TCursorImage* image = Screen().Cursor(Cursor);
+        if (!image || image->Width <= 0 || image->Height <= 0 ||
+            image->Pixels.size() < static_cast<size_t>(image->Width) * static_cast<size_t>(image->Height))
+            return QCursor(Qt::ArrowCursor);
+        QImage pixels(image->Width, image->Height, QImage::Format_ARGB32);
+        for (int y = 0; y < image->Height; ++y)
+            for (int x = 0; x < image->Width; ++x)
+                pixels.setPixel(x, y, image->Pixels[static_cast<size_t>(y) * image->Width + x]);
+        auto made = std::make_unique<QCursor>(QPixmap::fromImage(pixels), image->HotX, image->HotY);
+        it = cursors_.emplace(Cursor, std::move(made)).first;
+    }
+    return *it->second;
+}
+
+// ---------------------------------------------------------------- printer
+
+std::optional<TPrinterInfo> QtPlatform::DefaultPrinter() {
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return std::nullopt;
+    QPrinter printer(info, QPrinter::HighResolution);
+    TPrinterInfo result;
+    result.PixelsPerInchX = result.PixelsPerInchY = printer.resolution();
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    result.PageWidth = page.width();
+    result.PageHeight = page.height();
+    return result;
+}
 
 }  // namespace tavo::qt
