@@ -9,18 +9,12 @@
 // repaint requests and the gesture outlines live in RepaintRequests.cpp. A paint
 // reads the grid's state and one layout computed at its start, and keeps nothing.
 #include <algorithm>
-#include <limits>
 
 #include "grid/TavoGrid.h"
 
 namespace tavo {
 
 namespace {
-
-int32_t Saturate(int64_t V) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 constexpr TTavoGridDrawState Titled = DrawStateBit(gdTitled);
 constexpr TTavoGridDrawState Fixed = DrawStateBit(gdFixed);
@@ -55,10 +49,8 @@ void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues
 
     // The scrolling bands start their loops at FirstPaintCol/Row, whose left (top)
     // edge lies before the band by the cells scrolled out in between.
-    int64_t scrollLeft = int64_t{H.FixedEnd} - columnPixelOffset_;
-    for (int32_t c = V.FirstPaintCol; c < tx; ++c) scrollLeft -= int64_t{GetColWidth(c)} + H.AxisLineWidth;
-    int64_t scrollTop = W.FixedEnd;
-    for (int32_t r = V.FirstPaintRow; r < ty; ++r) scrollTop -= int64_t{GetRowHeight(r)} + W.AxisLineWidth;
+    const int64_t scrollLeft = int64_t{H.FixedEnd} - columnPixelOffset_ - AxisSpan(H, V.FirstPaintCol, tx);
+    const int64_t scrollTop = int64_t{W.FixedEnd} - AxisSpan(W, V.FirstPaintRow, ty);
 
     const bool fixedHorz = HasOption(options_, goFixedHorzLine), fixedVert = HasOption(options_, goFixedVertLine);
     const bool horz = HasOption(options_, goHorzLine), vert = HasOption(options_, goVertLine);
@@ -73,8 +65,8 @@ void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues
         g.LastCol = lastCol;
         g.FirstRow = firstRow;
         g.LastRow = lastRow;
-        g.CellLeft = Saturate(cellLeft);
-        g.CellTop = Saturate(cellTop);
+        g.CellLeft = PixelOf(cellLeft);
+        g.CellTop = PixelOf(cellTop);
         g.LineFirstCol = lineCol;
         g.LineFirstRow = lineRow;
         g.State = state;
@@ -111,8 +103,8 @@ TRect TCustomTavoGrid::RangeRectIn(const TGridLayout& L, TCellRange Range, bool 
                           (WithLine ? L.Horz.AxisLineWidth : 0);
     const int64_t bottom = int64_t{CellStartPos(L.Vert, Range.Bottom, false)} + GetRowHeight(Range.Bottom) +
                            (WithLine ? L.Vert.AxisLineWidth : 0);
-    return {CellStartPos(L.Horz, Range.Left, true), CellStartPos(L.Vert, Range.Top, false), Saturate(right),
-            Saturate(bottom)};
+    return {CellStartPos(L.Horz, Range.Left, true), CellStartPos(L.Vert, Range.Top, false), PixelOf(right),
+            PixelOf(bottom)};
 }
 
 bool TCustomTavoGrid::FilledWithHighLight(int32_t ACol, int32_t ARow, TTavoGridDrawState AState) const {
@@ -167,10 +159,9 @@ void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
             const TCellRange area = GetMergeArea(c, r);
             // A merged area is painted once, from its master, over the whole area.
             if (c == area.Left && r == area.Top) {
-                int64_t right = left - hl, bottom = top - vl;
-                for (int32_t i = c; i <= area.Right; ++i) right += int64_t{GetColWidth(i)} + hl;
-                for (int32_t i = r; i <= area.Bottom; ++i) bottom += int64_t{GetRowHeight(i)} + vl;
-                const TRect cellRect{Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)};
+                const int64_t right = left + AxisSpan(L.Horz, c, area.Right + 1) - hl;
+                const int64_t bottom = top + AxisSpan(L.Vert, r, area.Bottom + 1) - vl;
+                const TRect cellRect{PixelOf(left), PixelOf(top), PixelOf(right), PixelOf(bottom)};
                 TRect shown;
                 if (!cellRect.IsEmpty() && IntersectRect(shown, cellRect, Region.Clip)) {
                     TTavoGridDrawState state = Region.State;

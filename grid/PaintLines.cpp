@@ -9,13 +9,6 @@
 
 namespace tavo {
 
-namespace {
-// The pixel just past a cell that starts at Start, saturated for absurd extents.
-int32_t FarEdge(int32_t Start, int32_t Extent) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{Start} + Extent, INT32_MIN, INT32_MAX));
-}
-}  // namespace
-
 size_t TCustomTavoGrid::LineSegmentEstimate(const TGridLayout& L, const TPaintValues& V) const {
     // Every line of the longer axis, plus one more segment for every merged cell in
     // the scrolling window (an area interrupts a line at most once per cell it has on
@@ -100,11 +93,11 @@ void TCustomTavoGrid::DrawAxisLines(const TGridLayout& L, bool Columns, bool Opt
                     if (merged && (Columns ? area.Right != index : area.Bottom != index)) {
                         if (Columns) {
                             addSegment(start, CellStartPos(L.Vert, area.Top, false));
-                            start = FarEdge(CellStartPos(L.Vert, area.Bottom, false), GetRowHeight(area.Bottom));
+                            start = PixelOf(int64_t{CellStartPos(L.Vert, area.Bottom, false)} + GetRowHeight(area.Bottom));
                             k = std::max(k, area.Bottom) + 1;
                         } else {
                             addSegment(start, CellStartPos(L.Horz, area.Left, true));
-                            start = FarEdge(CellStartPos(L.Horz, area.Right, true), GetColWidth(area.Right));
+                            start = PixelOf(int64_t{CellStartPos(L.Horz, area.Right, true)} + GetColWidth(area.Right));
                             k = std::max(k, area.Right) + 1;
                         }
                     } else {
