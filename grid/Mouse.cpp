@@ -7,7 +7,15 @@ namespace tavo {
 void TCustomTavoGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
-void TCustomTavoGrid::MouseMove(TShiftState Shift, int32_t X, int32_t Y) { TCustomControl::MouseMove(Shift, X, Y); }
+void TCustomTavoGrid::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    // While selecting (drag selection, or a keyboard extension step), each move
+    // runs one selection step toward the cell under the pointer.
+    if (mouseState_ == msSelecting) {
+        TGridLayout L = ComputeLayout();
+        ExtendSelectionTo(CellAtPoint(X, Y, L));
+    }
+    TCustomControl::MouseMove(Shift, X, Y);
+}
 void TCustomTavoGrid::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }

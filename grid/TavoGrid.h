@@ -374,6 +374,12 @@ private:
     // Reads a streamed "ColWidths" / "RowHeights" list through the setters.
     void ReadExtentList(const TReader::Property& P, bool Rows);
 
+    // Selection and keys (Selection.cpp).
+    // Shift with a movement key: one selection step to the centre of Target.
+    void ExtendSelectionByKey(TCellCoord Target);
+    // The Tab (Backwards: Shift+Tab) column step from Cur, within its row.
+    void TabStep(TCellCoord& Cur, bool Backwards);
+
     // Scrolling (Scrolling.cpp).
     void AfterTopLeftMoved(TCellCoord OldTopLeft);
     bool ScrollShift(const TAxisLayout& Axis, int32_t OldIndex, int32_t NewIndex, int32_t& Amount);

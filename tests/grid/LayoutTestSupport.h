@@ -42,15 +42,18 @@ protected:
     }
     headless::HeadlessControlPeer& Peer() { return *headless::PeerOf(Grid()); }
 
-    // Every cell of Area holds the whole area, as the cell store keeps a merge.
-    void Merge(TCellRange Area) {
-        for (int32_t c = Area.Left; c <= Area.Right; ++c)
-            for (int32_t r = Area.Top; r <= Area.Bottom; ++r) Grid().GetMergeArea(c, r) = Area;
-    }
+    void Merge(TCellRange Area);
 
     headless::HeadlessPlatform* platform = nullptr;
     std::unique_ptr<TTavoGrid> grid;
 };
+
+// Every cell of Area holds the whole area, as the cell store keeps a merge.
+inline void MergeCells(TCustomTavoGrid& G, TCellRange Area) {
+    for (int32_t c = Area.Left; c <= Area.Right; ++c)
+        for (int32_t r = Area.Top; r <= Area.Bottom; ++r) G.GetMergeArea(c, r) = Area;
+}
+inline void GeometryFixture::Merge(TCellRange Area) { MergeCells(Grid(), Area); }
 
 inline std::string Str(TCellCoord C) { return "(" + std::to_string(C.X) + ", " + std::to_string(C.Y) + ")"; }
 inline std::string Str(TCellRange R) {
