@@ -90,6 +90,12 @@ QFont ToQFont(const TFont& Font, int DpiY) {
     QFont f(ToQString(Font.Name.view()));
     int pixels = Font.Size > 0 ? MulDiv(Font.Size, DpiY > 0 ? DpiY : 96, 72) : -Font.Size;
     f.setPixelSize(std::max(pixels, 1));
+    // The Song face is drawn from its bitmap glyphs at text sizes, crisp as the
+    // grid's cell font looks on its home system; smoothing turns it grey and faint.
+    static const char* const BitmapFaces[] = {"宋体", "新宋体", "SimSun", "NSimSun"};
+    if (pixels <= 16)
+        for (const char* face : BitmapFaces)
+            if (Font.Name == face) f.setStyleStrategy(QFont::NoAntialias);
     f.setBold(Font.Style & FontStyleBit(fsBold));
     f.setItalic(Font.Style & FontStyleBit(fsItalic));
     f.setUnderline(Font.Style & FontStyleBit(fsUnderline));

@@ -275,6 +275,16 @@ TEST(QtCanvas, FontPointsBecomePixelsAtTheDeviceResolution) {
     EXPECT_EQ(ToQFont(f, 120).pixelSize(), 15);
 }
 
+TEST(QtCanvas, SongFaceIsDrawnFromItsBitmapsAtTextSizes) {
+    TFont song;  // "宋体", 9 points
+    EXPECT_TRUE(ToQFont(song, 96).styleStrategy() & QFont::NoAntialias);
+    song.Size = 20;
+    EXPECT_FALSE(ToQFont(song, 96).styleStrategy() & QFont::NoAntialias);
+    TFont other;
+    other.Name = "Tahoma";
+    EXPECT_FALSE(ToQFont(other, 96).styleStrategy() & QFont::NoAntialias);
+}
+
 TEST(QtCanvas, ChineseFontNamesFindFacesOfTheSameStyle) {
     TFont song;
     song.Name = "宋体";
