@@ -191,13 +191,12 @@ int32_t AxisFirstIndexFor(const TAxisLayout& A, int32_t Last) {
 int64_t AxisCellStart(const TAxisLayout& A, int32_t Index, int32_t PixelOffset) {
     if (Index <= 0) return 0;
     if (Index <= A.FixedCount) return A.TitleEnd + AxisSpan(A, 1, Index);
+    // The sums from the first scrolling cell to FirstIndex and to Index differ by the
+    // cells between FirstIndex and Index: summing only those gives the same result
+    // and costs the same near the millionth row as near the tenth.
     int64_t p = int64_t{A.FixedEnd} - PixelOffset;
-    int32_t start = A.FirstIndex;
-    if (A.FirstIndex > A.FixedCount + 1) {
-        p -= AxisSpan(A, A.FixedCount + 1, A.FirstIndex);
-        start = A.FixedCount + 1;
-    }
-    return Pin(p + AxisSpan(A, start, Index));
+    if (Index >= A.FirstIndex) return Pin(p + AxisSpan(A, A.FirstIndex, Index));
+    return Pin(p - AxisSpan(A, Index, A.FirstIndex));
 }
 
 int32_t AxisSizingLine(const TAxisLayout& A, int32_t P, int32_t Back, int32_t Zone, int32_t& LinePos) {
