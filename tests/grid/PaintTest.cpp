@@ -531,6 +531,33 @@ TEST_F(Paint, SelectionIsAFocusRectangleWhenUnfocusedOrWhenNoGestureIsAllowed) {
     }
 }
 
+TEST_F(Paint, SelectionCuttingAMergedAreaOutlinesOnlyTheCurrentCellsArea) {
+    for (bool focus : {true, false}) {
+        SetUp();
+        TestGrid& g = Show(400, 300);
+        Merge({2, 1, 3, 1});
+        if (focus) g.SetFocus();
+        g.SetSelectedRange({1, 1, 2, 1});
+        RecordingCanvas canvas = PaintNow();
+        auto lineOps = OpsOf(canvas, TCanvasOp::LineTo);
+        if (focus) {
+            // Cell (1, 1) with its lines, less 2 on the right and bottom: (81, 41, 160, 80).
+            EXPECT_EQ(Lines(lineOps),
+                      (std::vector<TRect>{{81, 41, 160, 41}, {81, 41, 81, 80}, {81, 80, 160, 80}, {160, 41, 160, 80}}));
+            for (const auto& op : lineOps) {
+                EXPECT_EQ(op.pen.Width, 1);
+                EXPECT_EQ(op.pen.Color, clBlack);
+            }
+            EXPECT_TRUE(OpsOf(canvas, TCanvasOp::Rectangle).empty());
+        } else {
+            // Unfocused, a range that cuts an area gets no mark at all.
+            EXPECT_TRUE(lineOps.empty());
+        }
+        EXPECT_TRUE(OpsOf(canvas, TCanvasOp::FocusRect).empty());
+        grid.reset();
+    }
+}
+
 TEST_F(Paint, NoSelectionFrameWhileTheEditorIsAlwaysShown) {
     Grid().SetOptions(Grid().Options() | OptionBit(goEditing) | OptionBit(goAlwaysShowEditor));
     Show(400, 300);

@@ -155,6 +155,20 @@ TEST_F(Repaint, DisjointSelectionsRepaintBothAndTheOriginSquare) {
     EXPECT_EQ(Peer().Invalidated[7], (TRect{-4, -4, 4, 4}));
 }
 
+TEST_F(Repaint, SelectionThatCutsAMergedAreaAlsoRepaintsTheWholeArea) {
+    TestGrid& g = Show(400, 300);
+    Merge({2, 1, 3, 1});
+    // The old selection (1, 1) .. (2, 1) cuts the area (2, 1) .. (3, 1).
+    g.SetSelectedRange({1, 1, 1, 1});
+    Peer().ClearRecords();
+    g.RepaintSelectionChange({1, 1, 2, 1});
+    ASSERT_EQ(Peer().Invalidated.size(), 4u + 4u + 4u);
+    // The difference of the old range (81, 41, 243, 82) and its expansion to the
+    // area (81, 41, 324, 82): the cell (3, 1), grown by 4.
+    EXPECT_EQ(Peer().Invalidated[4], (TRect{77, 37, 85, 86}));
+    EXPECT_EQ(Peer().Invalidated[6], (TRect{239, 37, 328, 86}));
+}
+
 TEST_F(Repaint, SizingLineIsADottedXorLineOnTheScreenAndKeepsThePen) {
     TestGrid& g = Show(400, 300);
     TCanvas& screen = Peer().Screen;
