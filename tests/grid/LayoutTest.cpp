@@ -501,6 +501,28 @@ TEST_F(LayoutTest, ExtentListsAreStreamedOnlyOnceAnExtentWasSet) {
     EXPECT_FALSE(after.Get("RowHeights").HasData);
 }
 
+TEST_F(LayoutTest, WidthsTravelAsOneListTitleFirstAndComeBackThroughTheSetters) {
+    TTavoGrid& g = Grid();
+    EXPECT_EQ(g.WriteComponent().find("ColWidths"), std::string::npos);
+    g.SetColCount(7);
+    g.SetColWidth(2, 120);
+    g.SetColWidth(0, 30);
+    const std::string text = g.WriteComponent();
+    EXPECT_EQ(text.find("RowHeights"), std::string::npos);
+    const TReader reader(text);
+    const TReader::Property* list = nullptr;
+    for (const auto& p : reader.Properties())
+        if (p.Name == "ColWidths") list = &p;
+    ASSERT_NE(list, nullptr) << text;
+    EXPECT_EQ(list->Items, (std::vector<int64_t>{30, 80, 120, 80, 80, 80, 80}));
+
+    TTavoGrid copy(nullptr);
+    copy.ReadComponent(text);
+    EXPECT_EQ(copy.ColCount(), 7);
+    EXPECT_EQ(copy.ColWidths().Values(), g.ColWidths().Values());
+    EXPECT_FALSE(copy.RowHeights().Exists());
+}
+
 TEST_F(LayoutTest, ReadingAListSetsEveryExtentThroughTheSetter) {
     TTavoGrid& g = Show(600, 300);
     CapturingFiler filer;
