@@ -27,6 +27,7 @@ struct BoxCase {
     QMessageBox::StandardButton Default;
     QMessageBox::StandardButton Press;  // NoButton: press Escape
     int Answer;
+    friend void PrintTo(const BoxCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class QtMessageBox : public ::testing::TestWithParam<BoxCase> {};

@@ -54,6 +54,7 @@ struct LineCase {
     bool Geometric;
     TPoint From, To;
     QRect Painted;  // every pixel inside is painted, none outside
+    friend void PrintTo(const LineCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class LinePixels : public ::testing::TestWithParam<LineCase> {};
@@ -302,6 +303,7 @@ struct MeasureCase {
     int Width;
     uint32_t Flags;
     int Lines;
+    friend void PrintTo(const MeasureCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class TextMeasure : public ::testing::TestWithParam<MeasureCase> {};

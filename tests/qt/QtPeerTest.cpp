@@ -56,6 +56,7 @@ struct FrameCase {
     const char* Name;
     uint32_t Style, ExStyle;
     int Frame;
+    friend void PrintTo(const FrameCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class QtPeerFrame : public ::testing::TestWithParam<FrameCase> {};
@@ -185,6 +186,7 @@ struct BarActionCase {
     const char* Name;
     QAbstractSlider::SliderAction Action;
     int Code;
+    friend void PrintTo(const BarActionCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class QtPeerBarAction : public QtPeer, public ::testing::WithParamInterface<BarActionCase> {};
@@ -242,6 +244,7 @@ struct KeyCase {
     Qt::KeyboardModifiers Modifiers;
     const char* Text;
     std::vector<std::string> Log;
+    friend void PrintTo(const KeyCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class QtPeerKeys : public QtPeer, public ::testing::WithParamInterface<KeyCase> {};
@@ -311,6 +314,7 @@ struct TabCase {
     const char* Name;
     int DlgCode;
     bool Delivered;
+    friend void PrintTo(const TabCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class QtPeerTab : public ::testing::TestWithParam<TabCase> {};
@@ -349,6 +353,7 @@ struct SpecialKeyCase {
     const char* Name;
     int Want;
     bool ReachesControl;
+    friend void PrintTo(const SpecialKeyCase& C, std::ostream* Out) { *Out << C.Name; }
 };
 
 class QtPeerSpecialKey : public ::testing::TestWithParam<SpecialKeyCase> {};
