@@ -81,7 +81,7 @@ void InitCellInfo(const TCustomTavoGrid& Grid, TCellInfo& Info, int32_t ACol, in
 // Copies every field of Source into Dest except MergeArea.
 void CopyCellInfo(const TCellInfo& Source, TCellInfo& Dest);
 
-// The allocator of a store's records. Records live in 1 MiB slabs aligned to
+// The allocator of a store's records. Records live in 2 MiB slabs aligned to
 // their size, so a record costs its own 96 bytes and nothing more, never moves,
 // and finds its slab from its address. A slab whose records are all disposed is
 // given back to the system (one empty slab is kept for reuse), so a grid that

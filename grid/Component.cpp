@@ -118,14 +118,29 @@ void TCustomTavoGrid::SetTitleColor(TColor Value) { if (Assign(titleColor_, Valu
 void TCustomTavoGrid::SetShowColTitle(bool Value) { if (Assign(showColTitle_, Value)) Invalidate(); }
 void TCustomTavoGrid::SetShowRowTitle(bool Value) { if (Assign(showRowTitle_, Value)) Invalidate(); }
 
+namespace {
+// Whether a cell of columns C0 .. C1, rows R0 .. R1 is merged. Walks the column
+// lists directly: shrinking a million rows asks this of every removed cell.
+bool AnyCellMerged(TCells& Store, int32_t C0, int32_t C1, int32_t R0, int32_t R1) {
+    C1 = std::min(C1, Store.Count() - 1);
+    for (int32_t c = std::max(C0, 0); c <= C1; ++c) {
+        const std::vector<TCellInfo*>& records = Store.Items(c).Records();
+        const int32_t last = std::min(R1, static_cast<int32_t>(records.size()) - 1);
+        for (int32_t r = std::max(R0, 0); r <= last; ++r) {
+            const TCellRange& a = records[static_cast<size_t>(r)]->MergeArea;
+            if (a.Left != a.Right || a.Top != a.Bottom) return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 void TCustomTavoGrid::SetColCount(int32_t Value) {
     // Design time never happens here, so the limit message is never shown.
     if (Value > 256) Value = 256;
     if (Value < colCount_) {
         // Shrinking across a merged area is refused silently.
-        for (int32_t c = std::max(Value, 0); c < colCount_; ++c)
-            for (int32_t r = 1; r < rowCount_; ++r)
-                if (IsCellMerged(c, r)) return;
+        if (AnyCellMerged(CellStore(), Value, colCount_ - 1, 1, rowCount_ - 1)) return;
     }
     if (Value == colCount_) return;
     if (Value < 2) Value = 2;
@@ -142,9 +157,7 @@ void TCustomTavoGrid::SetColCount(int32_t Value) {
 
 void TCustomTavoGrid::SetRowCount(int32_t Value) {
     if (Value < rowCount_) {
-        for (int32_t c = 1; c < colCount_; ++c)
-            for (int32_t r = std::max(Value, 0); r < rowCount_; ++r)
-                if (IsCellMerged(c, r)) return;
+        if (AnyCellMerged(CellStore(), 1, colCount_ - 1, Value, rowCount_ - 1)) return;
     }
     if (Value == rowCount_) return;
     if (Value < 2) Value = 2;

@@ -254,9 +254,13 @@ private:
                     if (!Take(',')) Fail("\",\" or \"]\" expected in the set " + p.Name);
                 }
             }
-            p.Value = "[";
-            for (size_t k = 0; k < p.SetItems.size(); ++k) p.Value += (k ? ", " : "") + p.SetItems[k];
-            p.Value += "]";
+            std::string text(1, '[');
+            for (size_t k = 0; k < p.SetItems.size(); ++k) {
+                if (k > 0) text.append(", ");
+                text.append(p.SetItems[k]);
+            }
+            text.push_back(']');
+            p.Value = std::move(text);
         } else if (c == '\'' || c == '#') {
             p.Kind = TReader::vkString;
             while (Peek() == '\'' || Peek() == '#') {

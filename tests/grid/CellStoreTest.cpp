@@ -340,10 +340,10 @@ TEST(CellImage, DecodingKeepsOutOfRangeBytesInsideTheirTypes) {
 TEST(CellPool, DisposedSlotsAreReusedAndEmptySlabsGoBack) {
     TCellPool pool;
     std::vector<TCellInfo*> records;
-    for (int i = 0; i < 50000; ++i) records.push_back(pool.Allocate());
+    for (int i = 0; i < 100000; ++i) records.push_back(pool.Allocate());
     const size_t slabs = pool.SlabCount();
     EXPECT_GT(slabs, 3u);
-    EXPECT_EQ(pool.LiveCount(), 50000u);
+    EXPECT_EQ(pool.LiveCount(), 100000u);
     // Records never share memory.
     std::vector<TCellInfo*> sorted = records;
     std::sort(sorted.begin(), sorted.end());
@@ -357,7 +357,7 @@ TEST(CellPool, DisposedSlotsAreReusedAndEmptySlabsGoBack) {
     EXPECT_EQ(pool.SlabCount(), slabs) << "no slab is empty yet";
     for (size_t i = 0; i < records.size(); i += 2) records[i] = pool.Allocate();
     EXPECT_EQ(pool.SlabCount(), slabs);
-    EXPECT_EQ(pool.LiveCount(), 50000u);
+    EXPECT_EQ(pool.LiveCount(), 100000u);
 
     for (TCellInfo* r : records) pool.Dispose(r);
     EXPECT_EQ(pool.LiveCount(), 0u);
@@ -377,6 +377,21 @@ TEST(CellPool, CopiedRecordsShareTheirTexts) {
     pool.Dispose(b);
     EXPECT_EQ(proto.FontName.ShareCount(), 1u) << "disposing releases the texts";
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A reference kept past its record's life must not read the next record quietly.
+TEST(CellPoolDeathTest, TheSanitizerReportsADisposedRecordAtItsFirstUse) {
+    EXPECT_DEATH(
+        {
+            TCellPool pool;
+            TCellInfo* record = pool.Allocate();
+            pool.Dispose(record);
+            volatile TColor c = record->Color;
+            (void)c;
+        },
+        "use-after-poison");
+}
+#endif
 
 TEST_F(CellStoreTest, AGridThatShrinksGivesItsSlabsBack) {
     TTavoGrid grid(nullptr);
