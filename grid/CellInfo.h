@@ -105,10 +105,12 @@ private:
     void LinkPartial(Slab* S) noexcept;
     void UnlinkPartial(Slab* S) noexcept;
     void ReleaseSlab(Slab* S) noexcept;
+    void DestroySlab(Slab* S) noexcept;
 
     Slab* current_ = nullptr;  // the slab new records come from; never in the partial list
     Slab* partial_ = nullptr;  // other slabs with free slots (doubly linked)
     Slab* spare_ = nullptr;    // one empty slab kept so that a grid oscillating at a slab edge does not map and unmap
+    Slab* all_ = nullptr;      // every slab, full ones included (doubly linked), so none outlives the pool
     size_t live_ = 0;
     size_t slabCount_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -41,6 +43,8 @@ constexpr size_t SlabBytes = size_t{2} << 20;  // 21,845 records
 struct TCellPool::Slab {
     Slab* prev = nullptr;  // partial list links
     Slab* next = nullptr;
+    Slab* allPrev = nullptr;  // list of every slab
+    Slab* allNext = nullptr;
     Slot* free = nullptr;  // disposed slots of this slab
     uint32_t live = 0;     // records handed out and not disposed
     uint32_t fresh = 0;    // slots [fresh, Capacity()) were never handed out
@@ -91,15 +95,25 @@ void TCellPool::Slab::Destroy(Slab* S) noexcept {
 }
 
 TCellPool::~TCellPool() {
-    // Records still alive here belong to nobody any more; their texts are not
-    // released (the store disposes every record before its pool dies).
-    if (current_) Slab::Destroy(current_);
-    while (partial_) {
-        Slab* s = partial_;
-        UnlinkPartial(s);
-        Slab::Destroy(s);
+    // The store disposes every record before its pool dies. Records still alive
+    // here were leaked by whoever took them out of their column; their memory
+    // goes with the slabs, their texts are not released.
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker cannot see records inside slabs, so the pool reports them.
+    if (live_ != 0) {
+        std::fprintf(stderr, "TCellPool: %zu cell records were never disposed\n", live_);
+        std::abort();
     }
-    if (spare_) Slab::Destroy(spare_);
+#endif
+    while (all_) DestroySlab(all_);
+}
+
+void TCellPool::DestroySlab(Slab* S) noexcept {
+    if (S->allPrev) S->allPrev->allNext = S->allNext;
+    else all_ = S->allNext;
+    if (S->allNext) S->allNext->allPrev = S->allPrev;
+    Slab::Destroy(S);
+    --slabCount_;
 }
 
 void TCellPool::LinkPartial(Slab* S) noexcept {
@@ -127,6 +141,9 @@ TCellPool::Slot* TCellPool::TakeSlot() {
             current_ = std::exchange(spare_, nullptr);
         } else {
             current_ = Slab::Create(slabCount_ > 0);
+            current_->allNext = all_;
+            if (all_) all_->allPrev = current_;
+            all_ = current_;
             ++slabCount_;
         }
     }
@@ -193,8 +210,7 @@ void TCellPool::ReleaseSlab(Slab* S) noexcept {
         spare_ = S;
         return;
     }
-    Slab::Destroy(S);
-    --slabCount_;
+    DestroySlab(S);
 }
 
 // ---------------------------------------------------------------- records

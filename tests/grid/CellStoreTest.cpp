@@ -391,6 +391,16 @@ TEST(CellPoolDeathTest, TheSanitizerReportsADisposedRecordAtItsFirstUse) {
         },
         "use-after-poison");
 }
+
+// Records inside slabs are invisible to the leak checker; the pool counts them.
+TEST(CellPoolDeathTest, APoolDestroyedWithLiveRecordsReportsThem) {
+    EXPECT_DEATH(
+        {
+            TCellPool pool;
+            pool.Allocate();
+        },
+        "1 cell records were never disposed");
+}
 #endif
 
 TEST_F(CellStoreTest, AGridThatShrinksGivesItsSlabsBack) {
