@@ -27,8 +27,9 @@ const bool DeviceUnitsMeasured = (InitDeviceUnits(), true);
 }  // namespace
 
 TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
-    // Steps 2 to 6 (the editor, update, property and cell defaults) are the member
-    // initialisers in the class; the control's own settings follow.
+    // The editor and update flags, the property values and the cell defaults are
+    // the member initialisers of the class, in place before anything below reads
+    // them; the control's own settings follow.
     SetColor(clWindow);
     SetParentColor(false);
     SetTabStop(true);
