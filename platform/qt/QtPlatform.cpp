@@ -24,6 +24,7 @@
 #include "platform/Menus.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControlPeer.h"
+#include "printsettings/PageInfo.h"
 
 namespace tavo::qt {
 
@@ -108,6 +109,8 @@ void UseQtPlatform() {
         QFont::insertSubstitutions(QString::fromUtf8(s.Name), faces);
     }
     SetPlatform(std::make_unique<QtPlatform>());
+    // The page settings start from the resolutions of this platform's screen and printer.
+    InitDeviceUnits();
 }
 
 QtPlatform* Current() { return dynamic_cast<QtPlatform*>(&Platform()); }
@@ -288,15 +291,22 @@ QCursor QtPlatform::CursorFor(int Cursor) {
 // ---------------------------------------------------------------- printer
 
 std::optional<TPrinterInfo> QtPlatform::DefaultPrinter() {
-    QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return std::nullopt;
-    QPrinter printer(info, QPrinter::HighResolution);
-    TPrinterInfo result;
-    result.PixelsPerInchX = result.PixelsPerInchY = printer.resolution();
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    result.PageWidth = page.width();
-    result.PageHeight = page.height();
-    return result;
+    // Asking the print system is slow; the default printer is looked up once,
+    // as the class library's printer object does.
+    if (!printer_) {
+        printer_.emplace();
+        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull()) {
+            QPrinter printer(info, QPrinter::HighResolution);
+            TPrinterInfo result;
+            result.PixelsPerInchX = result.PixelsPerInchY = printer.resolution();
+            const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+            result.PageWidth = page.width();
+            result.PageHeight = page.height();
+            *printer_ = result;
+        }
+    }
+    return *printer_;
 }
 
 }  // namespace tavo::qt

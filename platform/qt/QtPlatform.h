@@ -81,6 +81,7 @@ private:
     // CloseClipboard; the system clipboard takes it on close.
     std::unique_ptr<QMimeData> pending_;
     std::map<int, std::unique_ptr<QCursor>> cursors_;
+    std::optional<std::optional<TPrinterInfo>> printer_;  // looked up on first use
 };
 
 // The Qt platform in use (null when another platform is current).
