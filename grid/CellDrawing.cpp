@@ -24,11 +24,12 @@ std::string ColumnLetters(int32_t Index) {
 }
 
 TCellTextMetrics MeasureCellText(TCanvas& Canvas, std::string_view Text, const TRect& R, bool WordBreak) {
-    TRect extent{0, 0, R.Width(), R.Height()};
+    const int64_t height = int64_t{R.Bottom} - R.Top;
+    TRect extent{0, 0, PixelOf(int64_t{R.Right} - R.Left), PixelOf(height)};
     Canvas.DrawText(Text, extent, DT_CALCRECT | (WordBreak ? DT_WORDBREAK : 0));
     TCellTextMetrics m;
-    m.TextHeight = extent.Bottom - extent.Top;
-    m.MiddleOffset = (R.Height() - m.TextHeight) / 2;  // rounded toward zero
+    m.TextHeight = PixelOf(int64_t{extent.Bottom} - extent.Top);
+    m.MiddleOffset = PixelOf((height - m.TextHeight) / 2);  // rounded toward zero
     return m;
 }
 
@@ -45,8 +46,8 @@ void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect A
         canvas.Pen.Color = clBlack;
         canvas.Pen.Width = info.LineWidth;
         canvas.Pen.Style = info.PenStyle;
-        const int32_t h = info.LineWidth / 2;
-        const TRect B{R.Left + h - 1, R.Top + h - 1, R.Right - h, R.Bottom - h};
+        const int64_t h = info.LineWidth / 2;
+        const TRect B{PixelOf(R.Left + h - 1), PixelOf(R.Top + h - 1), PixelOf(R.Right - h), PixelOf(R.Bottom - h)};
         auto side = [&canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
             canvas.MoveTo(x1, y1);
             canvas.LineTo(x2, y2);
@@ -76,7 +77,8 @@ void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect A
         }
     } else {
         // Data, fixed and corner cells: the text stays one pixel inside the cell.
-        R = {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+        R = {PixelOf(int64_t{R.Left} + 1), PixelOf(int64_t{R.Top} + 1), PixelOf(int64_t{R.Right} - 1),
+             PixelOf(int64_t{R.Bottom} - 1)};
         canvas.IntersectClipRect(R);
         const TText& text = info.ShowForeText ? info.ForeText : info.BackText;
         if (!text.empty()) {
@@ -92,10 +94,10 @@ void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect A
             const TCellTextMetrics m = MeasureCellText(canvas, text, R, info.AutoWordBreak);
             switch (info.AlignMode / 3) {
                 case 1:  // middle
-                    R.Top += m.MiddleOffset;
+                    R.Top = PixelOf(int64_t{R.Top} + m.MiddleOffset);
                     break;
                 case 2:  // bottom: a text taller than the cell starts above it; the clip cuts it
-                    R.Top = R.Bottom - m.TextHeight;
+                    R.Top = PixelOf(int64_t{R.Bottom} - m.TextHeight);
                     break;
                 default:  // top
                     break;

@@ -65,8 +65,8 @@ void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues
         g.LastCol = lastCol;
         g.FirstRow = firstRow;
         g.LastRow = lastRow;
-        g.CellLeft = PixelOf(cellLeft);
-        g.CellTop = PixelOf(cellTop);
+        g.CellLeft = cellLeft;
+        g.CellTop = cellTop;
         g.LineFirstCol = lineCol;
         g.LineFirstRow = lineRow;
         g.State = state;
@@ -203,47 +203,49 @@ void TCustomTavoGrid::DrawSelectionFrame(const TGridLayout& L) {
     const TRect R = RangeRectIn(L, selection, true);
     // The frame never covers title or fixed cells.
     BeginCellClip(canvas, {L.Horz.FixedEnd, L.Vert.FixedEnd, L.Horz.CellsEnd, L.Vert.CellsEnd});
-    auto line = [&canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2, y2);
+    // Frame coordinates are worked out in 64 bits: a selection far outside the client
+    // (absurd extents) must not overflow on its way to being clipped away.
+    auto line = [&canvas](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        canvas.MoveTo(PixelOf(x1), PixelOf(y1));
+        canvas.LineTo(PixelOf(x2), PixelOf(y2));
     };
+    const int64_t left = R.Left, top = R.Top, right = R.Right, bottom = R.Bottom;
     const bool aligned = IsRangeMergeAligned(selection);
     if ((HasGridFocus() || alwaysDrawFocus_) && (gridCanCopyMove_ || gridCanFill_)) {
         if (aligned) {
             // The thick frame, open at the bottom-right corner where the fill handle sits.
             canvas.Pen.Width = 3;
             canvas.Pen.Color = clBlack;
-            line(R.Left, R.Top, R.Right - 3, R.Top);
-            line(R.Left, R.Top, R.Left, R.Bottom - 3);
-            if (R.Left < R.Right - 6) line(R.Left, R.Bottom - 2, R.Right - 7, R.Bottom - 2);
-            if (R.Top < R.Bottom - 6) line(R.Right - 2, R.Top, R.Right - 2, R.Bottom - 6);
+            line(left, top, right - 3, top);
+            line(left, top, left, bottom - 3);
+            if (left < right - 6) line(left, bottom - 2, right - 7, bottom - 2);
+            if (top < bottom - 6) line(right - 2, top, right - 2, bottom - 6);
             // The fill handle: the wide pen covers the small rectangle; a black brush
             // keeps it solid whatever the last cell's fill was.
             canvas.Brush.Color = clBlack;
             canvas.Brush.Style = bsSolid;
-            canvas.Rectangle(R.Right - 3, R.Bottom - 3, R.Right, R.Bottom);
+            canvas.Rectangle(PixelOf(right - 3), PixelOf(bottom - 3), R.Right, R.Bottom);
             // A white inner line separates the frame from the cells and the handle.
             canvas.Pen.Width = 1;
             canvas.Pen.Color = clWhite;
-            line(R.Left + 2, R.Top + 2, R.Right - 4, R.Top + 2);
-            line(R.Left + 2, R.Top + 2, R.Left + 2, R.Bottom - 4);
-            line(R.Left + 2, R.Bottom - 4, R.Right + 1, R.Bottom - 4);
-            line(R.Right - 4, R.Top + 2, R.Right - 4, R.Bottom + 1);
+            line(left + 2, top + 2, right - 4, top + 2);
+            line(left + 2, top + 2, left + 2, bottom - 4);
+            line(left + 2, bottom - 4, right + 1, bottom - 4);
+            line(right - 4, top + 2, right - 4, bottom + 1);
         } else {
             // A merged area crosses the selection's edge: neither move nor fill can
             // start from it, so only the current cell's area is outlined, thinly.
             canvas.Pen.Width = 1;
             canvas.Pen.Color = clBlack;
-            TRect F = RangeRectIn(L, GetMergeArea(currentCell_.X, currentCell_.Y), true);
-            F.Right -= 2;
-            F.Bottom -= 2;
-            line(F.Left, F.Top, F.Right, F.Top);
-            line(F.Left, F.Top, F.Left, F.Bottom);
-            line(F.Left, F.Bottom, F.Right, F.Bottom);
-            line(F.Right, F.Top, F.Right, F.Bottom);
+            const TRect F = RangeRectIn(L, GetMergeArea(currentCell_.X, currentCell_.Y), true);
+            const int64_t fr = int64_t{F.Right} - 2, fb = int64_t{F.Bottom} - 2;
+            line(F.Left, F.Top, fr, F.Top);
+            line(F.Left, F.Top, F.Left, fb);
+            line(F.Left, fb, fr, fb);
+            line(fr, F.Top, fr, fb);
         }
     } else if (aligned) {
-        canvas.DrawFocusRect({R.Left, R.Top, R.Right - 1, R.Bottom - 1});
+        canvas.DrawFocusRect({R.Left, R.Top, PixelOf(right - 1), PixelOf(bottom - 1)});
     }
     EndCellClip(canvas);
 }

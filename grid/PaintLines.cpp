@@ -83,7 +83,7 @@ void TCustomTavoGrid::DrawAxisLines(const TGridLayout& L, bool Columns, bool Opt
     // The line after the last cell is the last one: past it there are no cells whose
     // merged areas could be asked for, whatever the extents.
     while (pos <= limit && index < cellCount) {
-        at = static_cast<int32_t>(pos);
+        at = PixelOf(pos);
         if (extentOf(index) >= 0) {  // hidden cells get no line
             int32_t start = acrossStart;
             if (breaks) {

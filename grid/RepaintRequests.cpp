@@ -9,6 +9,14 @@
 
 namespace tavo {
 
+namespace {
+// R grown by D on every side, pinned to the pixel range.
+TRect Grown(const TRect& R, int32_t D) {
+    return {PixelOf(int64_t{R.Left} - D), PixelOf(int64_t{R.Top} - D), PixelOf(int64_t{R.Right} + D),
+            PixelOf(int64_t{R.Bottom} + D)};
+}
+}  // namespace
+
 void TCustomTavoGrid::RepaintGrid() {
     if (autoUpdate_) Invalidate();
 }
@@ -16,7 +24,7 @@ void TCustomTavoGrid::RepaintGrid() {
 void TCustomTavoGrid::RepaintRange(TCellRange Range) {
     if (!HandleAllocated()) return;
     // Grown by 3 so that the selection frame and fill handle around the range go too.
-    Peer().InvalidateRect(InflateRect(RangeToRect(Range, true), 3, 3));
+    Peer().InvalidateRect(Grown(RangeToRect(Range, true), 3));
     // With AutoUpdate False the repaint is only delayed, never lost.
     if (autoUpdate_) Update();
 }
@@ -36,7 +44,7 @@ void TCustomTavoGrid::RepaintSelectionChange(TCellRange OldRange) {
     // Only the pixels that differ between the two selections change colour or
     // frame; each part grown by 4 takes the thick frame along.
     auto invalidateDifference = [&](const TRect& R1, const TRect& R2) {
-        for (const TRect& part : RectXorParts(R1, R2)) peer.InvalidateRect(InflateRect(part, 4, 4));
+        for (const TRect& part : RectXorParts(R1, R2)) peer.InvalidateRect(Grown(part, 4));
     };
     const TRect A = RangeRectIn(L, OldRange, true);
     const TRect B = RangeRectIn(L, New, true);
@@ -101,8 +109,8 @@ void TCustomTavoGrid::DrawGestureOutline(const TGridLayout& L, TCellRange Range)
     // The positions come from the grid as it is now: a drag may have scrolled since
     // the caller's layout was taken. The layout only gives the band to clip to.
     TRect R = RangeToRect(Range, true);
-    R.Right -= 1;
-    R.Bottom -= 1;
+    R.Right = PixelOf(int64_t{R.Right} - 1);
+    R.Bottom = PixelOf(int64_t{R.Bottom} - 1);
     BeginCellClip(canvas, {L.Horz.FixedEnd, L.Vert.FixedEnd, Width(), Height()});
     canvas.DrawFocusRect(R);
     EndCellClip(canvas);

@@ -404,7 +404,7 @@ private:
     struct TPaintRegion {
         TRect Clip;
         int32_t FirstCol = 0, LastCol = 0, FirstRow = 0, LastRow = 0;
-        int32_t CellLeft = 0, CellTop = 0;
+        int64_t CellLeft = 0, CellTop = 0;
         int32_t LineFirstCol = 0, LineFirstRow = 0;
         TTavoGridDrawState State = 0;
         TColor LineColor = 0, OffColor = 0;

@@ -9,6 +9,8 @@
 // columns end at the client's edge (400, column 4 is cut), the rows at 205.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <map>
 
 #include "PaintTestSupport.h"
@@ -573,4 +575,85 @@ TEST_F(Paint, PaintLeavesTheCanvasWithoutAClip) {
     Grid().GetCellInfo(2, 2).ForeText = "x";
     RecordingCanvas canvas = PaintNow();
     EXPECT_FALSE(canvas.GetClipRect().has_value());
+}
+
+TEST_F(Paint, HiddenColumnGetsNoLineAndIsNotPainted) {
+    TestGrid& g = Show(400, 300);
+    g.SetColWidth(2, -1);
+    RecordDrawCalls();
+    RecordingCanvas canvas = PaintNow();
+    for (int32_t r = 0; r < 5; ++r) EXPECT_TRUE(CallsAt(2, r).empty()) << r;
+    // Column 3 starts where column 2 would: 162 + (-1 + 1).
+    EXPECT_EQ(CallsAt(3, 1).at(0).rect, (TRect{163, 42, 241, 80}));
+    auto ops = OpsOf(canvas, TCanvasOp::PolyPolyline);
+    ASSERT_EQ(ops.size(), 8u);
+    // The line after column 2 (at 161 too) is not drawn; all columns fit, so the
+    // data lines end at the last cell (324) and the rest of the client is filled.
+    EXPECT_EQ(Segments(ops[6]), (std::vector<TRect>{{161, 41, 161, 205}, {242, 41, 242, 205}, {323, 41, 323, 205}}));
+    EXPECT_EQ(Segments(ops[7]).at(0), (TRect{81, 81, 324, 81}));
+    EXPECT_NE(FillOf(canvas, {324, 0, 400, 205}), nullptr);
+}
+
+TEST_F(Paint, SingleDataColumnScrolledByPixelsStartsLeftOfTheBand) {
+    Grid().SetColCount(2);
+    TestGrid& g = Show(400, 300);
+    g.SetColWidth(1, 350);
+    g.WMHScroll(SB_THUMBPOSITION, 31);  // the most: 350 - (400 - 81)
+    ASSERT_EQ(g.ColumnPixelOffset(), 31);
+    RecordDrawCalls();
+    RecordingCanvas canvas = PaintNow();
+    // The cells move left by the offset and are cut at the band's edge (81).
+    const TCanvasOp* title = FillOf(canvas, {50, 0, 400, 40});
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(*title->clip, (TRect{81, 0, 400, 41}));
+    const TCanvasOp* cell = FillOf(canvas, {50, 41, 400, 81});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell->clip, (TRect{81, 41, 400, 205}));
+    // The lines stay where the layout has them: the row lines span the band.
+    auto ops = OpsOf(canvas, TCanvasOp::PolyPolyline);
+    EXPECT_EQ(Segments(ops.back()).at(0), (TRect{81, 81, 400, 81}));
+}
+
+// Extents and line widths up to the 32-bit limit are valid input: positions are
+// pinned to the pixel range, nothing overflows (the sanitizer build checks).
+TEST_F(Paint, AbsurdExtentsAndLineWidthsPaintWithPinnedPositions) {
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    const struct {
+        const char* name;
+        std::function<void(TestGrid&)> setUp;
+        std::optional<TRect> currentCell;  // the fill of cell (1, 1), when it is on screen
+    } cases[] = {
+        {"widest column", [](TestGrid& g) { g.SetColWidth(1, Max); }, TRect{81, 41, Max, 81}},
+        {"tallest row", [](TestGrid& g) { g.SetRowHeight(1, Max); }, TRect{81, 41, 161, Max}},
+        {"widest lines", [](TestGrid& g) { g.SetGridLineWidth(Max); }, std::nullopt},
+        {"widest cell border",
+         [](TestGrid& g) {
+             TCellInfo& info = g.GetCellInfo(1, 1);
+             info.LineWidth = Max;
+             info.DrawTop = info.DrawLeft = info.DrawBottom = info.DrawRight = true;
+         },
+         TRect{81, 41, 161, 81}},
+        {"scrolled past huge columns",
+         [](TestGrid& g) {
+             g.SetColCount(8);
+             g.SetColWidth(2, Max);
+             g.SetColWidth(3, Max);
+             g.SetColWidth(4, 80);
+             for (int32_t c = 2; c <= 5; ++c) g.GetMergeArea(c, 1) = {2, 1, 5, 1};
+             g.SetTopLeftCell(4, 1);
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        TestGrid& g = Show(400, 300);
+        g.SetAlwaysDrawFocus(true);  // the thick frame's arithmetic too
+        c.setUp(g);
+        RecordingCanvas canvas = PaintNow();
+        EXPECT_FALSE(canvas.GetClipRect().has_value()) << c.name;
+        if (c.currentCell) {
+            EXPECT_NE(FillOf(canvas, *c.currentCell), nullptr) << c.name;
+        }
+        grid.reset();
+    }
 }
