@@ -117,11 +117,13 @@ void HeadlessControlPeer::BoundsChanged() {
 void HeadlessControlPeer::RecreateWnd() {
     ++RecreateCount;
     if (!handle_) return;
-    int32_t w = ClientWidth(), h = ClientHeight();
     control_.CreateParams(params_);
     rangeMin_[0] = rangeMin_[1] = rangeMax_[0] = rangeMax_[1] = pos_[0] = pos_[1] = 0;
     Invalidated.push_back(std::nullopt);
-    ClientMaybeChanged(w, h);
+    // A new window always reports its size, even an unchanged one: that is what
+    // sets up its scroll bars again.
+    ++SizeMessages;
+    control_.WMSize();
 }
 
 void HeadlessControlPeer::InvalidateRect(const std::optional<TRect>& R) {

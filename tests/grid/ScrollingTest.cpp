@@ -270,6 +270,22 @@ TEST_F(ScrollingTest, AllowedBarsOnly) {
     EXPECT_EQ(g.ClientHeight(), 277);
 }
 
+TEST_F(ScrollingTest, BarsComeBackWhenTheyAreAllowedAgain) {
+    // Switching the bars off and on rebuilds the window with the same client
+    // size; the new window must still set its bars up.
+    TTavoGrid& g = Grid();
+    g.SetColCount(10);
+    g.SetRowCount(20);
+    Show(317, 277, ssNone);
+    EXPECT_FALSE(g.IsScrollBarShown(SB_HORZ));
+    EXPECT_FALSE(g.IsScrollBarShown(SB_VERT));
+    g.SetScrollBars(ssBoth);
+    EXPECT_TRUE(g.IsScrollBarShown(SB_HORZ));
+    EXPECT_TRUE(g.IsScrollBarShown(SB_VERT));
+    EXPECT_EQ(g.ClientWidth(), 300);
+    EXPECT_EQ(g.ClientHeight(), 260);
+}
+
 TEST_F(ScrollingTest, EnlargingAtTheEndPullsTheViewBackAndNotifies) {
     TTavoGrid& g = Tall();
     g.SetTopLeftCell(8, 15);
