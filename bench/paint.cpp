@@ -1,12 +1,25 @@
-// Painting cost of the grid's own logic: a full-screen paint on a canvas that
-// only counts what it is asked to draw, so the figures are the regions, lines,
-// merged-area breaks, cell loops and text placement, not a rasteriser.
+// Painting cost of the grid.
+//  - BM_PaintFullScreen*: the grid's own logic on a canvas that only counts what
+//    it is asked to draw, so the figures are the regions, lines, merged-area
+//    breaks, cell loops and text placement, not a rasteriser.
+//  - BM_QtPaint*: a full 1280 x 800 view of 80 x 40 cells with short texts painted
+//    through the Qt canvas into a QImage, at the top and near row 999,000 of a
+//    1,000,000-row grid, and a QTableView over a QStandardItemModel drawing the
+//    same cells, texts, font and sizes into the same image, in the same run.
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "grid/TavoGrid.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtPlatform.h"
 
 namespace {
 
@@ -99,6 +112,100 @@ BENCHMARK(BM_PaintFullScreenScrolled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintFullScreenMerged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintFullScreenMergedScrolled)->Unit(benchmark::kMicrosecond);
 
+// ---------------------------------------------------------------- Qt canvas
+
+constexpr int32_t ViewWidth = 1280, ViewHeight = 800;
+constexpr int32_t QtCols = 17;  // the title column and 16 more: the view shows 15 whole and one cut
+constexpr int32_t QtRows = 1000000;
+constexpr int32_t ViewRows = ViewHeight / 41 + 2;  // rows a view can touch
+
+// The short texts of the cells, the same at any scroll position.
+const char* const ShortTexts[] = {"12.5", "合计", "abc", "3,400", "测试数据", "x1"};
+const char* ShortText(int32_t Col, int32_t Row) { return ShortTexts[(Col * 7 + Row) % 6]; }
+
+// One 17 x 1,000,000 grid for all Qt paints (building it takes a second or two):
+// the default 80 x 40 cells, titles shown, texts in the rows of the two views.
+struct QtGridSetup {
+    QtGridSetup() {
+        headless::Reset();
+        grid = std::make_unique<TTavoGrid>(nullptr);
+        grid->SetBorderStyle(bsNone);
+        grid->SetScrollBars(ssNone);
+        grid->SetColCount(QtCols);
+        grid->SetRowCount(QtRows);
+        grid->HandleNeeded();
+        grid->SetBounds(0, 0, ViewWidth, ViewHeight);
+        for (int32_t first : {1, QtRows - 1000})
+            for (int32_t r = first; r < first + ViewRows && r < QtRows; ++r)
+                for (int32_t c = 1; c < QtCols; ++c) grid->GetCellInfo(c, r).ForeText = ShortText(c, r);
+    }
+    static QtGridSetup& Get() {
+        static QtGridSetup setup;
+        return setup;
+    }
+    std::unique_ptr<TTavoGrid> grid;
+};
+
+void QtPaint(benchmark::State& State, int32_t TopRow) {
+    TTavoGrid& grid = *QtGridSetup::Get().grid;
+    grid.SetTopLeftCell(1, TopRow);
+    if (grid.TopLeftCell().Y != TopRow) State.SkipWithError("the grid did not scroll");
+    QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    for (auto _ : State) {
+        QPainter painter(&image);
+        qt::QtCanvas canvas(painter);
+        canvas.Font = grid.Font();
+        grid.PaintOn(canvas);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+
+void BM_QtPaintTop(benchmark::State& State) { QtPaint(State, 1); }
+void BM_QtPaintNearRow999000(benchmark::State& State) { QtPaint(State, QtRows - 1000); }
+
+// QTableView with the same cells: sections of 81 x 41 pixels (cell and line), the
+// headers as wide and as high as the title column and row, the grid's cell font,
+// no frame and no bars, so its 1280 x 800 pixels show the same 16 x 20 cells.
+void BM_QtTableViewPaintTop(benchmark::State& State) {
+    QStandardItemModel model(ViewRows, QtCols - 1);
+    for (int32_t r = 1; r <= ViewRows; ++r)
+        for (int32_t c = 1; c < QtCols; ++c) model.setItem(r - 1, c - 1, new QStandardItem(QString::fromUtf8(ShortText(c, r))));
+    QTableView view;
+    view.setModel(&model);
+    view.setFont(qt::ToQFont(TFont{}, 96));
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.horizontalHeader()->setMinimumSectionSize(1);
+    view.verticalHeader()->setMinimumSectionSize(1);
+    view.horizontalHeader()->setDefaultSectionSize(81);
+    view.verticalHeader()->setDefaultSectionSize(41);
+    view.horizontalHeader()->setFixedHeight(41);
+    view.verticalHeader()->setFixedWidth(81);
+    view.setWordWrap(true);
+    view.resize(ViewWidth, ViewHeight);
+    QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    view.render(&image);  // lays the view out once, outside the timing
+    for (auto _ : State) {
+        view.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+
+BENCHMARK(BM_QtPaintTop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtPaintNearRow999000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtTableViewPaintTop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Fonts and QTableView need the application object; nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tavo::qt::UseQtPlatform();  // the Chinese face names the grid's fonts carry
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
