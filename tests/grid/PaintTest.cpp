@@ -657,3 +657,27 @@ TEST_F(Paint, AbsurdExtentsAndLineWidthsPaintWithPinnedPositions) {
         grid.reset();
     }
 }
+
+TEST_F(Paint, ClientNarrowerThanTheFixedBandsPaintsNoScrollingCell) {
+    // The title and fixed bands do not depend on the client size (the window clips
+    // them); the scrolling bands would start at 162 across and 82 down, beyond the
+    // client, so their clips are empty and nothing of them is painted or lined.
+    const struct {
+        const char* name;
+        int32_t width, height;
+    } cases[] = {{"no client area", 0, 0}, {"one pixel", 1, 1}, {"fixed bands only", 150, 60}};
+    for (const auto& c : cases) {
+        SetUp();
+        Grid().SetFixedCols(1);
+        Grid().SetFixedRows(1);
+        Show(c.width, c.height);
+        RecordDrawCalls();
+        RecordingCanvas canvas = PaintNow();
+        EXPECT_EQ(CellsDrawn(), 4u) << c.name;  // (0, 0), (1, 0), (0, 1), (1, 1)
+        EXPECT_EQ(CallsAt(1, 1).size(), 1u) << c.name;
+        // Corner, title over the fixed column, title beside the fixed row, fixed x fixed.
+        EXPECT_EQ(OpsOf(canvas, TCanvasOp::PolyPolyline).size(), 8u) << c.name;
+        calls.clear();
+        grid.reset();
+    }
+}
