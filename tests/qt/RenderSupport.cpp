@@ -192,7 +192,8 @@ void WriteFailureImages(const std::string& Name, const QImage& Actual, const QIm
 
 }  // namespace
 
-std::string CompareWithReference(const std::string& Name, const QImage& ActualImage, const std::vector<QRect>& TextZones) {
+std::string CompareWithReference(const std::string& Name, const QImage& ActualImage, const std::vector<QRect>& TextZones,
+                                 bool KeepFailures) {
     const QImage actual = ActualImage.convertToFormat(QImage::Format_RGB32);
     const QString path = ReferencePath(Name);
     if (UpdatingReferences()) {
@@ -214,7 +215,7 @@ std::string CompareWithReference(const std::string& Name, const QImage& ActualIm
     if (reference.size() != actual.size()) {
         report << Name << ": size " << actual.width() << " x " << actual.height() << ", reference "
                << reference.width() << " x " << reference.height();
-        WriteFailureImages(Name, actual, reference, inZone, report);
+        if (KeepFailures) WriteFailureImages(Name, actual, reference, inZone, report);
         return report.str();
     }
 
@@ -250,7 +251,7 @@ std::string CompareWithReference(const std::string& Name, const QImage& ActualIm
     if (report.tellp() == 0) return {};
     std::ostringstream out;
     out << Name << " differs from " << path.toStdString() << ":" << report.str();
-    WriteFailureImages(Name, actual, reference, inZone, out);
+    if (KeepFailures) WriteFailureImages(Name, actual, reference, inZone, out);
     return out.str();
 }
 

@@ -75,8 +75,9 @@ std::vector<QRect> TextZonesOf(TCustomControl& Control, QWidget& Ancestor);
 bool UpdatingReferences();
 
 // Compares Actual with the reference image Name (see above); an empty text when
-// they agree, otherwise what differs.
-std::string CompareWithReference(const std::string& Name, const QImage& Actual, const std::vector<QRect>& TextZones);
+// they agree, otherwise what differs (and, with KeepFailures, the images for a look).
+std::string CompareWithReference(const std::string& Name, const QImage& Actual, const std::vector<QRect>& TextZones,
+                                 bool KeepFailures = true);
 
 // The colour of a pixel without its alpha, as 0xRRGGBB.
 inline uint32_t RgbAt(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }

@@ -325,7 +325,7 @@ TEST_P(ReferenceComparison, AcceptsRasterisationAndCatchesMovedOrLostPixels) {
                                    [&](const QRect& Z) { return ToQRect(cell).contains(Z); });
     ASSERT_NE(zone, r.TextZones.end());
     GetParam().Apply(r.Image, *zone);
-    const std::string difference = CompareWithReference(scene.Name, r.Image, r.TextZones);
+    const std::string difference = CompareWithReference(scene.Name, r.Image, r.TextZones, false);
     EXPECT_EQ(difference.empty(), GetParam().Accepted) << difference;
 }
 
