@@ -23,6 +23,14 @@ using Lines = std::vector<std::string>;
 
 QString Q(const char* Utf8) { return QString::fromUtf8(Utf8); }
 
+// What the screen shows of Area of Widget now, without processing any event first:
+// a repaint a handler asked for shows here only if it happened at once.
+QImage ShownNow(QWidget& Widget, const QRect& Area) {
+    QWidget* window = Widget.window();
+    const QPoint at = Widget.mapTo(window, Area.topLeft());
+    return window->screen()->grabWindow(window->winId(), at.x(), at.y(), Area.width(), Area.height()).toImage();
+}
+
 // Clicks a button as the user does: the press runs its handler through the form's wiring.
 void Click(QPushButton* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
 
@@ -132,14 +140,29 @@ TEST(DemoHandlers, FrontTextButtonRepaintsTheGridAtOnce) {
 
     form->Edit2->setText(Q("前端"));
     form->Button4Click();
-    // The repaint happened inside the handler: what the screen shows already holds
-    // the text, before any event was processed.
-    const QPoint at = client->mapTo(client->window(), inside.topLeft());
-    const QImage after = client->window()
-                             ->screen()
-                             ->grabWindow(client->window()->winId(), at.x(), at.y(), inside.width(), inside.height())
-                             .toImage();
+    // The repaint happened inside the handler.
+    const QImage after = ShownNow(*client, inside);
     EXPECT_GT(InkOf(after, 0xFFFFFF).Count, 20);
+}
+
+// The formula goes into the back text of cell (2, 2): the cell shows it only when
+// it displays its back text, and then at once.
+TEST(DemoHandlers, FormulaShowsInCellTwoTwoOnlyWhenItShowsItsBackText) {
+    for (const bool showForeText : {true, false}) {
+        SCOPED_TRACE(showForeText ? "front text shown" : "back text shown");
+        auto form = demo::CreateForm1();
+        form->TavoGrid1().GetCellInfo(2, 2).ShowForeText = showForeText;
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QWidget* client = PeerOf(form->TavoGrid1())->Client();
+        const QRect inside = ToQRect(form->TavoGrid1().CellPixelRect(2, 2)).adjusted(1, 1, -1, -1);
+        form->Button5Click();
+        const QImage shown = ShownNow(*client, inside);
+        if (showForeText)
+            EXPECT_EQ(InkOf(shown, 0xFFFFFF).Count, 0);
+        else
+            EXPECT_GT(InkOf(shown, 0xFFFFFF).Count, 20);
+    }
 }
 
 // onBeforeSetEditText logs the cell's front text before the store, " ==> " and the
