@@ -33,12 +33,20 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
     if (tl.X < 0 || tl.X >= colCount_ || tl.Y < 0 || tl.Y >= rowCount_) return V;
     // A merged area that reaches into the first scrolling column (row) shown is
     // painted from its master, which may lie left of (above) the scrolling band; the
-    // cell loops start there.
+    // cell loops start there. Only the rows (columns) a paint shows are asked: an area
+    // in a row scrolled out either reaches the first row shown, and is met there, or
+    // is not shown at all. So a paint near row 999,000 does not walk the rows above.
     const TCellRange& corner = GetMergeArea(tl.X, tl.Y);
     V.FirstPaintCol = std::min(V.FirstPaintCol, corner.Left);
     V.FirstPaintRow = std::min(V.FirstPaintRow, corner.Top);
-    for (int32_t r = 1; r <= V.LastPaintRow; ++r) V.FirstPaintCol = std::min(V.FirstPaintCol, GetMergeArea(tl.X, r).Left);
-    for (int32_t c = 1; c <= V.LastPaintCol; ++c) V.FirstPaintRow = std::min(V.FirstPaintRow, GetMergeArea(c, tl.Y).Top);
+    auto shown = [](int32_t Fixed, int32_t First, int32_t Last, auto&& Visit) {
+        for (int32_t i = 1; i <= std::min(Fixed, Last); ++i) Visit(i);
+        for (int32_t i = std::max(First, Fixed + 1); i <= Last; ++i) Visit(i);
+    };
+    shown(fixedRows_, tl.Y, V.LastPaintRow,
+          [&](int32_t r) { V.FirstPaintCol = std::min(V.FirstPaintCol, GetMergeArea(tl.X, r).Left); });
+    shown(fixedCols_, tl.X, V.LastPaintCol,
+          [&](int32_t c) { V.FirstPaintRow = std::min(V.FirstPaintRow, GetMergeArea(c, tl.Y).Top); });
     return V;
 }
 

@@ -343,6 +343,10 @@ TEST_F(Paint, LinesBreakAroundAnAreaThatStartsAboveTheBandWithoutRunningBackOver
     // 123 .. 163. The area's top, row 2, lies above the band (at 41): the column line
     // after column 3 starts below the area, not at 82 running back up to 41.
     EXPECT_EQ(Segments(ops[ops.size() - 2]), (std::vector<TRect>{{242, 82, 242, 287}, {323, 163, 323, 287}}));
+    // The area itself is painted from its master above the band and cut by the clip.
+    const TCanvasOp* fill = FillOf(canvas, {243, 41, 404, 163});
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(*fill->clip, (TRect{162, 82, 400, 287}));
     // The row line after row 3 stops at the area (column 3 at 243); past the area
     // (404) nothing is left of the band.
     const auto rows = Segments(ops[ops.size() - 1]);
