@@ -39,9 +39,9 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
     const TCellRange& corner = GetMergeArea(tl.X, tl.Y);
     V.FirstPaintCol = std::min(V.FirstPaintCol, corner.Left);
     V.FirstPaintRow = std::min(V.FirstPaintRow, corner.Top);
-    auto shown = [](int32_t Fixed, int32_t First, int32_t Last, auto&& Visit) {
-        for (int32_t i = 1; i <= std::min(Fixed, Last); ++i) Visit(i);
-        for (int32_t i = std::max(First, Fixed + 1); i <= Last; ++i) Visit(i);
+    auto shown = [](int32_t FixedCount, int32_t First, int32_t Last, auto&& Visit) {
+        for (int32_t i = 1; i <= std::min(FixedCount, Last); ++i) Visit(i);
+        for (int32_t i = std::max(First, FixedCount + 1); i <= Last; ++i) Visit(i);
     };
     shown(fixedRows_, tl.Y, V.LastPaintRow,
           [&](int32_t r) { V.FirstPaintCol = std::min(V.FirstPaintCol, GetMergeArea(tl.X, r).Left); });
