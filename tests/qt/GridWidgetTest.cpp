@@ -60,6 +60,35 @@ TEST_F(GridWidget, ArrowKeysMoveTheCurrentCell) {
     EXPECT_EQ(grid.SelectedRange(), (TCellRange{3, 2, 4, 2}));
 }
 
+TEST_F(GridWidget, NavigationKeysReachTheGridFromTheKeyboard) {
+    // 20 x 30 cells of 80 x 40 in a 500 x 300 window: five rows fit, so a page is four rows.
+    grid.SetOptions(grid.Options() | OptionBit(goTabs));
+    Show();
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t col, row;
+    };
+    const Step steps[] = {
+        {"End", Qt::Key_End, Qt::NoModifier, 19, 1},
+        {"Home", Qt::Key_Home, Qt::NoModifier, 1, 1},
+        {"PageDown", Qt::Key_PageDown, Qt::NoModifier, 1, 5},
+        {"PageUp", Qt::Key_PageUp, Qt::NoModifier, 1, 1},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, 2, 1},
+        {"ShiftTab", Qt::Key_Backtab, Qt::ShiftModifier, 1, 1},
+        {"CtrlEnd", Qt::Key_End, Qt::ControlModifier, 19, 29},
+        {"CtrlHome", Qt::Key_Home, Qt::ControlModifier, 1, 1},
+    };
+    for (const Step& s : steps) {
+        QTest::keyClick(WidgetOf(grid), s.key, s.modifiers);
+        EXPECT_EQ(grid.CurrentCol(), s.col) << s.name;
+        EXPECT_EQ(grid.CurrentRow(), s.row) << s.name;
+    }
+    // Ctrl+End scrolled the last cell into view; Ctrl+Home brought the view back.
+    EXPECT_EQ(grid.TopLeftCell(), (TCellCoord{1, 1}));
+}
+
 // FIXME: enable once the grid's mouse handling is in (its handlers are still empty).
 TEST_F(GridWidget, DISABLED_AClickSelectsTheCellUnderThePointer) {
     Show();
