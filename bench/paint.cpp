@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "grid/TavoGrid.h"
@@ -146,16 +147,25 @@ struct QtGridSetup {
     std::unique_ptr<TTavoGrid> grid;
 };
 
+// One full paint of the grid's view into Image.
+void PaintGrid(TTavoGrid& Grid, QImage& Image) {
+    QPainter painter(&Image);
+    qt::QtCanvas canvas(painter);
+    canvas.Font = Grid.Font();
+    Grid.PaintOn(canvas);
+}
+
+bool ScrollTo(TTavoGrid& Grid, int32_t TopRow) {
+    Grid.SetTopLeftCell(1, TopRow);
+    return Grid.TopLeftCell().Y == TopRow;
+}
+
 void QtPaint(benchmark::State& State, int32_t TopRow) {
     TTavoGrid& grid = *QtGridSetup::Get().grid;
-    grid.SetTopLeftCell(1, TopRow);
-    if (grid.TopLeftCell().Y != TopRow) State.SkipWithError("the grid did not scroll");
+    if (!ScrollTo(grid, TopRow)) State.SkipWithError("the grid did not scroll");
     QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
     for (auto _ : State) {
-        QPainter painter(&image);
-        qt::QtCanvas canvas(painter);
-        canvas.Font = grid.Font();
-        grid.PaintOn(canvas);
+        PaintGrid(grid, image);
         benchmark::DoNotOptimize(image.bits());
     }
 }
@@ -166,35 +176,75 @@ void BM_QtPaintNearRow999000(benchmark::State& State) { QtPaint(State, QtRows - 
 // QTableView with the same cells: sections of 81 x 41 pixels (cell and line), the
 // headers as wide and as high as the title column and row, the grid's cell font,
 // no frame and no bars, so its 1280 x 800 pixels show the same 16 x 20 cells.
-void BM_QtTableViewPaintTop(benchmark::State& State) {
-    QStandardItemModel model(ViewRows, QtCols - 1);
-    for (int32_t r = 1; r <= ViewRows; ++r)
-        for (int32_t c = 1; c < QtCols; ++c) model.setItem(r - 1, c - 1, new QStandardItem(QString::fromUtf8(ShortText(c, r))));
+struct TableViewSetup {
+    TableViewSetup() : model(ViewRows, QtCols - 1) {
+        for (int32_t r = 1; r <= ViewRows; ++r)
+            for (int32_t c = 1; c < QtCols; ++c)
+                model.setItem(r - 1, c - 1, new QStandardItem(QString::fromUtf8(ShortText(c, r))));
+        view.setModel(&model);
+        view.setFont(qt::ToQFont(TFont{}, 96));
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.horizontalHeader()->setMinimumSectionSize(1);
+        view.verticalHeader()->setMinimumSectionSize(1);
+        view.horizontalHeader()->setDefaultSectionSize(81);
+        view.verticalHeader()->setDefaultSectionSize(41);
+        view.horizontalHeader()->setFixedHeight(41);
+        view.verticalHeader()->setFixedWidth(81);
+        view.setWordWrap(true);
+        view.resize(ViewWidth, ViewHeight);
+        QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
+        view.render(&image);  // lays the view out once, outside any timing
+    }
+    QStandardItemModel model;
     QTableView view;
-    view.setModel(&model);
-    view.setFont(qt::ToQFont(TFont{}, 96));
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.horizontalHeader()->setMinimumSectionSize(1);
-    view.verticalHeader()->setMinimumSectionSize(1);
-    view.horizontalHeader()->setDefaultSectionSize(81);
-    view.verticalHeader()->setDefaultSectionSize(41);
-    view.horizontalHeader()->setFixedHeight(41);
-    view.verticalHeader()->setFixedWidth(81);
-    view.setWordWrap(true);
-    view.resize(ViewWidth, ViewHeight);
+};
+
+void BM_QtTableViewPaintTop(benchmark::State& State) {
+    TableViewSetup setup;
     QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
-    view.render(&image);  // lays the view out once, outside the timing
     for (auto _ : State) {
-        view.render(&image);
+        setup.view.render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
+}
+
+// The three paints in turn within each iteration, so that a machine busy with
+// other work slows all of them alike; the counters are the mean milliseconds per
+// paint and the two ratios the targets are stated in.
+void BM_QtPaintSideBySide(benchmark::State& State) {
+    TTavoGrid& grid = *QtGridSetup::Get().grid;
+    TableViewSetup table;
+    QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration top{}, near{}, view{};
+    auto timed = [&](Clock::duration& Sum, auto&& Paint) {
+        const auto t0 = Clock::now();
+        Paint();
+        benchmark::DoNotOptimize(image.bits());
+        Sum += Clock::now() - t0;
+    };
+    for (auto _ : State) {
+        if (!ScrollTo(grid, 1)) State.SkipWithError("the grid did not scroll");
+        timed(top, [&] { PaintGrid(grid, image); });
+        if (!ScrollTo(grid, QtRows - 1000)) State.SkipWithError("the grid did not scroll");
+        timed(near, [&] { PaintGrid(grid, image); });
+        timed(view, [&] { table.view.render(&image); });
+    }
+    const double n = static_cast<double>(State.iterations());
+    auto ms = [&](Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count() / n; };
+    State.counters["grid_top_ms"] = ms(top);
+    State.counters["grid_near_ms"] = ms(near);
+    State.counters["tableview_ms"] = ms(view);
+    State.counters["near_per_top"] = ms(near) / ms(top);
+    State.counters["top_per_tableview"] = ms(top) / ms(view);
 }
 
 BENCHMARK(BM_QtPaintTop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QtPaintNearRow999000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QtTableViewPaintTop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtPaintSideBySide)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
