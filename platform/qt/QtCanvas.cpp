@@ -311,8 +311,22 @@ const QFontMetrics& QtCanvas::Metrics() {
         font_ = ToQFont(Font, device ? device->logicalDpiY() : 96);
         metrics_.emplace(*font_, device);
         madeFrom_ = Font;
+        layout_.Valid = false;
     }
     return *metrics_;
+}
+
+const std::vector<TTextLine>& QtCanvas::Layout(std::string_view Text, int Width, uint32_t Flags) {
+    // Only these flags change where lines break; alignment and measuring do not.
+    const uint32_t layoutFlags = Flags & (DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX);
+    if (!(layout_.Valid && layout_.Width == Width && layout_.Flags == layoutFlags && layout_.Text == Text)) {
+        layout_.Lines = LayoutText(Text, Width, layoutFlags, Metrics());
+        layout_.Text.assign(Text);
+        layout_.Width = Width;
+        layout_.Flags = layoutFlags;
+        layout_.Valid = true;
+    }
+    return layout_.Lines;
 }
 
 int32_t QtCanvas::TextWidth(std::string_view Text) { return Metrics().horizontalAdvance(ToQString(Text)); }
@@ -321,7 +335,7 @@ int32_t QtCanvas::TextHeight(std::string_view) { return Metrics().height(); }
 
 int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
     const QFontMetrics& fm = Metrics();
-    const std::vector<TTextLine> lines = LayoutText(Text, R.Right - R.Left, Flags, fm);
+    const std::vector<TTextLine>& lines = Layout(Text, R.Right - R.Left, Flags);
     const int lineHeight = fm.height();
     const int32_t height = static_cast<int32_t>(lines.size()) * lineHeight;
     if (Flags & DT_CALCRECT) {

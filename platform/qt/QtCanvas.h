@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QString>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +95,16 @@ private:
     TFont madeFrom_;
     std::optional<QFont> font_;
     std::optional<QFontMetrics> metrics_;
+    // The last layout, so that drawing a text right after measuring it (as every
+    // cell does) lays it out once.
+    struct TLayoutCache {
+        std::string Text;
+        int Width = 0;
+        uint32_t Flags = 0;
+        std::vector<TTextLine> Lines;
+        bool Valid = false;
+    } layout_;
+    const std::vector<TTextLine>& Layout(std::string_view Text, int Width, uint32_t Flags);
 };
 
 }  // namespace tavo::qt

@@ -83,6 +83,11 @@ std::vector<TTextLine> LayoutText(std::string_view Text, int Width, uint32_t Fla
             continue;
         }
         const QString text = plain.mid(para.Start, para.Length);
+        // Most cell texts fit their cell: one measurement instead of one per word.
+        if (Metrics.horizontalAdvance(TrimTrailingSpaces(text)) <= Width) {
+            addLine(para.Start, para.Length);
+            continue;
+        }
         const std::vector<qsizetype> breaks = BreakPositions(text);
         qsizetype start = 0;
         size_t next = 0;
