@@ -2,6 +2,8 @@
 // two filers that carry a component's defined properties.
 #include "platform/Streaming.h"
 
+#include "platform/runtime/Encoding.h"
+
 #include <limits>
 
 namespace tavo {
@@ -103,23 +105,6 @@ bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Parses an integer literal: [sign] digits, or [sign] "$" hex digits.
 bool ParseInteger(std::string_view S, int64_t& Value) {
@@ -270,7 +255,7 @@ private:
                     int64_t code;
                     if (start == i_ || !ParseInteger(s_.substr(start, i_ - start), code) || code > 0x10FFFF)
                         Fail("invalid character code in " + p.Name);
-                    AppendUtf8(p.Value, static_cast<uint32_t>(code));
+                    AppendUtf8(p.Value, static_cast<char32_t>(code));
                     continue;
                 }
                 ++i_;  // the opening quote

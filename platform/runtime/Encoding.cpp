@@ -31,6 +31,8 @@ std::string Convert(const char* To, const char* From, std::string_view In) {
     return out;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -48,7 +50,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-}  // namespace
 
 std::string Utf8ToGB18030(std::string_view Utf8) { return Utf8.empty() ? std::string() : Convert("GB18030", "UTF-8", Utf8); }
 std::string GB18030ToUtf8(std::string_view Bytes) { return Bytes.empty() ? std::string() : Convert("UTF-8", "GB18030", Bytes); }

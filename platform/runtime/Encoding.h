@@ -15,5 +15,7 @@ std::string GB18030ToUtf8(std::string_view Bytes);
 std::u16string Utf8ToUtf16(std::string_view Utf8);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view Utf16);
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& Out, char32_t CodePoint);
 
 }  // namespace tavo
