@@ -371,11 +371,18 @@ int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
             painter_.fillRect(QRect(x, y, line.Width, lineHeight), ToQColor(Brush.Color));
         const int baseline = y + fm.ascent();
         painter_.drawText(QPoint(x, baseline), line.Text);
+        // The underline stays inside its own line, as in the character cell of the
+        // system the grid was drawn against: a font whose underline lies below its
+        // descent (the Song face at 12 pixels) would otherwise put it on the next
+        // line's first row, under that line's background, or below a bottom-set text
+        // where the clip cuts it.
+        const int underlineWidth = std::max(1, fm.lineWidth());
+        const int underlineY = std::min(baseline + fm.underlinePos(), y + lineHeight - underlineWidth);
         for (qsizetype u : line.Underlined) {
             const qsizetype len = (line.Text.at(u).isHighSurrogate() && u + 1 < line.Text.size()) ? 2 : 1;
             const int x0 = x + fm.horizontalAdvance(line.Text.left(u));
             const int cw = fm.horizontalAdvance(line.Text.mid(u, len));
-            painter_.fillRect(QRect(x0, baseline + fm.underlinePos(), cw, std::max(1, fm.lineWidth())), ink);
+            painter_.fillRect(QRect(x0, underlineY, cw, underlineWidth), ink);
         }
         y += lineHeight;
     }

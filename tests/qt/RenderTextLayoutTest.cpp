@@ -109,5 +109,41 @@ TEST(CanvasTextLayout, FittingParagraphIsOneLineAndALongerOneBreaksAtWords) {
     }
 }
 
+// The underline of a prefixed character stays inside its own line: not on the first
+// row of the next line, whose opaque background would cover it, nor below a text
+// set on the bottom of its rectangle, where the clip would cut it.
+TEST(CanvasTextLayout, PrefixUnderlineStaysInsideItsLine) {
+    const struct {
+        const char* Name;
+        const char* Marked;
+        const char* Plain;
+        uint32_t Flags;
+    } cases[] = {
+        {"first of two lines", "&Ab\r\ncd", "Ab\r\ncd", DT_LEFT},
+        {"set on the bottom", "&Ab", "Ab", DT_SINGLELINE | DT_BOTTOM},
+    };
+    auto draw = [](const char* Text, uint32_t Flags) {
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QtCanvas canvas(painter);
+            canvas.Font.Name = "宋体";
+            canvas.Font.Size = 9;
+            canvas.Brush.Color = clWhite;
+            const TRect r{0, 0, 60, 30};
+            canvas.SetClipRect(r);
+            TRect t = r;
+            canvas.DrawText(Text, t, Flags);
+        }
+        return image;
+    };
+    for (const auto& c : cases) {
+        const TInk underline = Difference(draw(c.Marked, c.Flags), draw(c.Plain, c.Flags));
+        EXPECT_GE(underline.Count, 4) << c.Name;
+        EXPECT_EQ(underline.Bounds.height(), 1) << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace tavo::qt::test
