@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -55,11 +56,18 @@ inline void MergeCells(TCustomTavoGrid& G, TCellRange Area) {
 }
 inline void GeometryFixture::Merge(TCellRange Area) { MergeCells(Grid(), Area); }
 
-inline std::string Str(TCellCoord C) { return "(" + std::to_string(C.X) + ", " + std::to_string(C.Y) + ")"; }
-inline std::string Str(TCellRange R) {
-    return "(" + std::to_string(R.Left) + ", " + std::to_string(R.Top) + ", " + std::to_string(R.Right) + ", " +
-           std::to_string(R.Bottom) + ")";
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about chained + on temporaries in optimised builds.
+inline std::string Str(std::initializer_list<int32_t> Values) {
+    std::string s = "(";
+    for (int32_t v : Values) {
+        if (s.size() > 1) s += ", ";
+        s += std::to_string(v);
+    }
+    s += ")";
+    return s;
 }
+inline std::string Str(TCellCoord C) { return Str({C.X, C.Y}); }
+inline std::string Str(TCellRange R) { return Str({R.Left, R.Top, R.Right, R.Bottom}); }
 
 inline bool InDataCells(const TCustomTavoGrid& g, TCellCoord C) {
     return C.X > g.FixedCols() && C.X < g.ColCount() && C.Y > g.FixedRows() && C.Y < g.RowCount();
