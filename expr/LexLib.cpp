@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/runtime/Encoding.h"
+
 namespace tavo {
 
 namespace {
@@ -17,32 +19,10 @@ namespace {
 // more than a short one.
 int EncodeLine(std::u16string_view Text, char* Out, int Capacity) {
     int n = 0;
-    auto put = [&](unsigned Byte) {
-        if (n < Capacity) Out[n++] = static_cast<char>(Byte);
-    };
-    for (size_t i = 0; i < Text.size() && n < Capacity; ++i) {
-        char32_t cp = Text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            put(cp);
-        } else if (cp < 0x800) {
-            put(0xC0 | (cp >> 6));
-            put(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            put(0xE0 | (cp >> 12));
-            put(0x80 | ((cp >> 6) & 0x3F));
-            put(0x80 | (cp & 0x3F));
-        } else {
-            put(0xF0 | (cp >> 18));
-            put(0x80 | ((cp >> 12) & 0x3F));
-            put(0x80 | ((cp >> 6) & 0x3F));
-            put(0x80 | (cp & 0x3F));
-        }
+    for (size_t i = 0; i < Text.size() && n < Capacity;) {
+        char bytes[4];
+        int len = EncodeUtf8(NextCodePoint(Text, i), bytes);
+        for (int k = 0; k < len && n < Capacity; ++k) Out[n++] = bytes[k];
     }
     return n;
 }

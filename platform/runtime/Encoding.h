@@ -17,5 +17,10 @@ std::u16string Utf8ToUtf16(std::string_view Utf8);
 std::string Utf16ToUtf8(std::u16string_view Utf16);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& Out, char32_t CodePoint);
+// Writes the UTF-8 form of one code point into Out and returns its length (1 to 4).
+int EncodeUtf8(char32_t CodePoint, char (&Out)[4]);
+// Reads the code point at S[Index] and moves Index past it; an unpaired
+// surrogate reads as U+FFFD. Index must be below S.size().
+char32_t NextCodePoint(std::u16string_view S, size_t& Index);
 
 }  // namespace tavo

@@ -36,5 +36,21 @@ TEST(Encoding, Utf16ConversionsReplaceBrokenSequences) {
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xD800)), "\xEF\xBF\xBD");
 }
 
+TEST(Encoding, Utf16ToUtf8PairsSurrogatesAndReplacesStrayOnes) {
+    const char16_t pair[] = {0xD83D, 0xDE00};  // U+1F600
+    struct Case {
+        const char* name;
+        std::u16string in;
+        std::string out;
+    } cases[] = {
+        {"Pair", std::u16string(pair, 2), "\xF0\x9F\x98\x80"},
+        {"HighThenLetter", std::u16string{0xD83D, u'x'}, "\xEF\xBF\xBDx"},
+        {"LowAlone", std::u16string{u'x', 0xDE00}, "x\xEF\xBF\xBD"},
+        {"SwappedPair", std::u16string{0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"TwoAndThreeBytes", u"\u00E9\u5B8B", "\xC3\xA9\xE5\xAE\x8B"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf16ToUtf8(c.in), c.out) << c.name;
+}
+
 }  // namespace
 }  // namespace tavo
