@@ -338,13 +338,7 @@ int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
     const std::vector<TTextLine>& lines = Layout(Text, R.Right - R.Left, Flags);
     const int lineHeight = fm.height();
     const int32_t height = static_cast<int32_t>(lines.size()) * lineHeight;
-    if (Flags & DT_CALCRECT) {
-        int widest = 0;
-        for (const auto& line : lines) widest = std::max(widest, line.Width);
-        R.Right = R.Left + widest;
-        R.Bottom = R.Top + height;
-        return height;
-    }
+    if (Flags & DT_CALCRECT) return SetRectToTextExtent(lines, lineHeight, R);
     int y = R.Top;
     if (Flags & DT_SINGLELINE) {
         if (Flags & DT_VCENTER)

@@ -52,6 +52,9 @@ struct TTextLine {
 // DT_SINGLELINE) and word breaks at the line-break opportunities of the text
 // (DT_WORDBREAK; a word wider than the line stays whole).
 std::vector<TTextLine> LayoutText(std::string_view Text, int Width, uint32_t Flags, const QFontMetrics& Metrics);
+// The DT_CALCRECT answer for laid-out Lines: R.Right and R.Bottom become the
+// extent of the text; returns its height.
+int32_t SetRectToTextExtent(const std::vector<TTextLine>& Lines, int LineHeight, TRect& R);
 
 class QtCanvas : public TCanvas {
 public:

@@ -91,13 +91,7 @@ int32_t OverlayCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags)
     const QFontMetrics metrics(ToQFont(Font, device ? device->logicalDpiY() : 96));
     const auto lines = LayoutText(Text, R.Right - R.Left, Flags, metrics);
     const int32_t height = static_cast<int32_t>(lines.size()) * metrics.height();
-    if (Flags & DT_CALCRECT) {
-        int widest = 0;
-        for (const auto& line : lines) widest = std::max(widest, line.Width);
-        R.Right = R.Left + widest;
-        R.Bottom = R.Top + height;
-        return height;
-    }
+    if (Flags & DT_CALCRECT) return SetRectToTextExtent(lines, metrics.height(), R);
     auto f = Figure(TOverlayFigure::Text);
     f.rect = R;
     f.flags = Flags;

@@ -27,6 +27,15 @@ std::vector<qsizetype> BreakPositions(const QString& Paragraph) {
 
 }  // namespace
 
+int32_t SetRectToTextExtent(const std::vector<TTextLine>& Lines, int LineHeight, TRect& R) {
+    int widest = 0;
+    for (const auto& line : Lines) widest = std::max(widest, line.Width);
+    const int32_t height = static_cast<int32_t>(Lines.size()) * LineHeight;
+    R.Right = R.Left + widest;
+    R.Bottom = R.Top + height;
+    return height;
+}
+
 std::vector<TTextLine> LayoutText(std::string_view Text, int Width, uint32_t Flags, const QFontMetrics& Metrics) {
     // Prefix marks: "&x" underlines x, "&&" shows one "&", a final "&" shows nothing.
     const QString source = ToQString(Text);
