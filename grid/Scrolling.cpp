@@ -241,40 +241,35 @@ void TCustomTavoGrid::SyncScrollRanges() {
         if (!updated && autoUpdate_) Update();
         updated = true;
     };
-    auto horizontal = [&] {
-        if (!HorzAllowed(saved)) return;
-        if (colCount_ == 2) {
-            Peer().SetScrollRange(SB_HORZ, 0, std::max(0, ClampToInt32(int64_t{GetColWidth(1)} - ClientWidth())), true);
+    // One bar: its range, and the top-left pulled back when more cells fit than
+    // remain after it. Both bars are decided the same way, on their own axis.
+    auto syncBar = [&](int Bar) {
+        const bool horz = Bar == SB_HORZ;
+        if (!(horz ? HorzAllowed(saved) : VertAllowed(saved))) return;
+        if ((horz ? colCount_ : rowCount_) == 2) {
+            // One data cell on this axis: the range is in pixels.
+            const int64_t excess =
+                horz ? int64_t{GetColWidth(1)} - ClientWidth() : int64_t{GetRowHeight(1)} - ClientHeight();
+            Peer().SetScrollRange(Bar, 0, std::max(0, ClampToInt32(excess)), true);
             return;
         }
-        TGridLayout L = ComputeLayoutFor(w, h);
-        TCellCoord maxTL = TopLeftToShow({colCount_ - 1, rowCount_ - 1}, L);
-        Peer().SetScrollRange(SB_HORZ, 0, fixedCols_ + 1 < maxTL.X ? 127 : 0, true);
-        if (topLeftCell_.X > maxTL.X) {
+        const TCellCoord maxTL = TopLeftToShow({colCount_ - 1, rowCount_ - 1}, ComputeLayoutFor(w, h));
+        const int32_t last = horz ? maxTL.X : maxTL.Y;
+        const int32_t firstScrolling = (horz ? fixedCols_ : fixedRows_) + 1;
+        Peer().SetScrollRange(Bar, 0, firstScrolling < last ? 127 : 0, true);
+        int32_t& first = horz ? topLeftCell_.X : topLeftCell_.Y;
+        if (first > last) {
             pullBackOnce();
-            topLeftCell_.X = maxTL.X;
+            first = last;
         }
     };
-    horizontal();
-    h = ClientHeight();
-    if (VertAllowed(saved)) {
-        if (rowCount_ == 2) {
-            Peer().SetScrollRange(SB_VERT, 0, std::max(0, ClampToInt32(int64_t{GetRowHeight(1)} - ClientHeight())),
-                                  true);
-        } else {
-            TGridLayout L = ComputeLayoutFor(w, h);
-            TCellCoord maxTL = TopLeftToShow({colCount_ - 1, rowCount_ - 1}, L);
-            Peer().SetScrollRange(SB_VERT, 0, fixedRows_ + 1 < maxTL.Y ? 127 : 0, true);
-            if (topLeftCell_.Y > maxTL.Y) {
-                pullBackOnce();
-                topLeftCell_.Y = maxTL.Y;
-            }
-        }
-    }
+    syncBar(SB_HORZ);
+    h = ClientHeight();  // the horizontal bar may have changed it
+    syncBar(SB_VERT);
     if (ClientWidth() != w) {
         // The vertical bar took width from the columns: decide the horizontal bar again.
         w = ClientWidth();
-        horizontal();
+        syncBar(SB_HORZ);
     }
     scrollBars_ = saved;
     SyncScrollThumbs();
