@@ -373,6 +373,8 @@ private:
     void KeepInteractionInsideGrid(TCellCoord Fallback);
     // Reads a streamed "ColWidths" / "RowHeights" list through the setters.
     void ReadExtentList(const TReader::Property& P, bool Rows);
+    // Raises EReadError unless P is a list of Count values that fit 32 bits.
+    static void CheckExtentList(const TReader::Property& P, int64_t Count, bool Rows);
 
     // Selection and keys (Selection.cpp).
     // Shift with a movement key: one selection step to the centre of Target.
