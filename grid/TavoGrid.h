@@ -250,6 +250,8 @@ public:
     TCellRange SelectedRange() const { return selectedRange_; }
     bool EditorActive() const { return editorActive_; }
     uint8_t MouseState() const { return mouseState_; }
+    // The nearest index at or before (after) Index whose extent is not negative;
+    // "none" gives Index + 1 (Index - 1).
     int32_t PrevVisibleIndex(int32_t Index, bool Rows) const;
     int32_t NextVisibleIndex(int32_t Index, bool Rows) const;
     void SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, bool Scroll = true);
@@ -375,6 +377,9 @@ private:
     void ReadExtentList(const TReader::Property& P, bool Rows);
     // Raises EReadError unless P is a list of Count values that fit 32 bits.
     static void CheckExtentList(const TReader::Property& P, int64_t Count, bool Rows);
+
+    // The extent function of one axis (array, default, count) without the pixel layout.
+    TAxisLayout ExtentAxis(bool Rows) const;
 
     // Selection and keys (Selection.cpp).
     // Shift with a movement key: one selection step to the centre of Target.

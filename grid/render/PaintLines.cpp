@@ -109,6 +109,15 @@ void TCustomTavoGrid::DrawAxisLines(const TGridLayout& L, bool Columns, bool Opt
             addSegment(start, acrossEnd);
         }
         ++index;
+        if (index < cellCount && extentOf(index) < 0) {
+            // A run of hidden cells draws no line: leap over it, ending the walk
+            // where a step-by-step walk would have ended inside it.
+            const int32_t shown = AxisFirstExtentAtLeast(axis, index, cellCount, 0);
+            if (AxisFirstPast(axis, index, shown, pos, limit) < shown) break;
+            pos += AxisSpan(axis, index, shown);
+            index = shown;
+            if (index >= cellCount) break;
+        }
         pos += int64_t{extentOf(index)} + lineWidth;
     }
     if (!Buffer.empty()) canvas.PolyPolyline(Buffer.data(), static_cast<int32_t>(Buffer.size() / 2));
