@@ -78,6 +78,9 @@ public:
     TCellRange& GetMergeArea(int32_t ACol, int32_t ARow) const;
     TColor GetCellColor(int32_t ACol, int32_t ARow) const;
     bool IsCellMerged(int32_t ACol, int32_t ARow) const;
+    // The merged areas that reach into Range (clamped to the store), each once, in no
+    // particular order.
+    std::vector<TCellRange> MergedAreasIn(TCellRange Range) const;
     // Refills every data cell of Range (clamped) with InitCellInfo, then repaints it.
     void ResetCellRange(TCellRange Range);
     const TText& CellFontName() const { return cellFontName_; }

@@ -733,3 +733,35 @@ TEST_F(Paint, LineWalkEndsInsideARunOfHiddenRowsThatPassesTheClient) {
 }
 
 }  // namespace painttest
+
+namespace painttest {
+
+// Inside a run of hidden rows only a merged area whose master is hidden but which
+// reaches into shown rows is painted, over its whole shown extent.
+TEST_F(Paint, AMergedAreaWhoseMasterRowIsHiddenIsStillPaintedFromIt) {
+    TestGrid& g = Show(400, 300);
+    g.SetRowCount(2000);
+    for (int32_t r = 2; r < 1990; ++r) g.SetRowHeight(r, -1);
+    Merge({2, 1500, 3, 1991});          // master hidden, reaches rows 1990 and 1991
+    Merge({1, 100, 1, 200});            // wholly hidden: nothing to paint
+    g.GetCellInfo(2, 1500).Color = tavo::clRed;
+    g.GetCellInfo(1, 100).Color = tavo::clBlue;
+    g.RepaintGrid();
+    const RecordingCanvas canvas = PaintNow();
+    const TRect want{g.CellPixelRect(2, 1990).Left, g.CellPixelRect(2, 1990).Top, g.CellPixelRect(3, 1991).Right,
+                     g.CellPixelRect(3, 1991).Bottom};
+    int red = 0, blue = 0;
+    for (const auto& op : OpsOf(canvas, TCanvasOp::FillRect)) {
+        if (op.brush.Color == tavo::clRed) {
+            ++red;
+            EXPECT_EQ(op.rect.Left, want.Left);
+            EXPECT_EQ(op.rect.Right, want.Right);
+            EXPECT_EQ(op.rect.Bottom, want.Bottom);
+        }
+        if (op.brush.Color == tavo::clBlue) ++blue;
+    }
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(blue, 0);
+}
+
+}  // namespace painttest
