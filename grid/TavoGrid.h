@@ -385,6 +385,8 @@ private:
     TAxisLayout ExtentAxis(bool Rows) const;
 
     // Selection and keys (Selection.cpp).
+    // The cell the focus goes to for a merged area: its master, kept among the data cells.
+    TCellCoord FocusCellOf(const TCellRange& Area) const;
     // Shift with a movement key: one selection step to the centre of Target.
     void ExtendSelectionByKey(TCellCoord Target);
     // The Tab (Backwards: Shift+Tab) column step from Cur, within its row.

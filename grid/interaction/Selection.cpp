@@ -40,6 +40,12 @@ TAxisLayout TCustomTavoGrid::ExtentAxis(bool Rows) const {
 
 // ---------------------------------------------------------------- focus and selection
 
+TCellCoord TCustomTavoGrid::FocusCellOf(const TCellRange& Area) const {
+    // A host may merge an area that reaches into the fixed band; the focus still
+    // stays among the data cells.
+    return {std::max(Area.Left, fixedCols_ + 1), std::max(Area.Top, fixedRows_ + 1)};
+}
+
 bool TCustomTavoGrid::CanSelectCell(int32_t ACol, int32_t ARow) {
     bool CanSelect = true;
     if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
@@ -154,7 +160,8 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
         r = GetMergeArea(Cell.X, Cell.Y);
         TCellCoord newTL = TopLeftToShow({r.Left, r.Top}, L);
         if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
-        MoveCurrentCell(r.Left, r.Top, true);
+        const TCellCoord target = FocusCellOf(r);
+        MoveCurrentCell(target.X, target.Y, true);
     } else {
         r = ExpandRangeToMerges(currentCell_, Cell);
         TCellCoord newTL = tl;

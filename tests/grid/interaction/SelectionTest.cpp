@@ -260,3 +260,36 @@ TEST(VisibleIndex, MatchesAStepByStepWalk) {
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+class SelectionFaultTest : public GeometryFixture {};
+
+TEST_F(SelectionFaultTest, AnAreaReachingIntoTheFixedRowsNeverTakesTheFocusThere) {
+    TTavoGrid& g = Grid();
+    g.SetColCount(8);
+    g.SetRowCount(8);
+    Show(1000, 1000);
+    Merge({1, 2, 2, 4});
+    g.SetFixedRows(3);
+    for (uint16_t key : {uint16_t{vk::VK_DOWN}, uint16_t{vk::VK_UP}, uint16_t{vk::VK_LEFT}, uint16_t{vk::VK_RIGHT}}) {
+        uint16_t k = key;
+        g.KeyDown(k, 0);
+        EXPECT_GT(g.CurrentRow(), g.FixedRows()) << "key " << key;
+        EXPECT_GT(g.SelectedRange().Top, g.FixedRows()) << "key " << key;
+    }
+}
+
+TEST_F(SelectionFaultTest, ARowSelectionReachesTheNewLastColumnAfterTheCountGrew) {
+    TTavoGrid& g = Grid();
+    g.SetOptions(g.Options() | OptionBit(goRowSelect));
+    g.SetCurrentCell(4, 1, true);
+    g.SetColCount(7);
+    g.SetCurrentCell(1, 1, false);
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{1, 1, 6, 1}));
+    EXPECT_EQ(g.SelectionEnd().X, 6);
+}
+
+}  // namespace
+}  // namespace tavo
