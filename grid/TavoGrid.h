@@ -88,6 +88,9 @@ public:
     // ---------------------------------------------------------------- cell texts
     void GetForeText(int32_t ACol, int32_t ARow, std::string& S) const;
     void GetBackText(int32_t ACol, int32_t ARow, std::string& S) const;
+    // The same texts as values.
+    std::string ForeText(int32_t ACol, int32_t ARow) const;
+    std::string BackText(int32_t ACol, int32_t ARow) const;
     void SetForeText(int32_t ACol, int32_t ARow, std::string_view S);
     void SetBackText(int32_t ACol, int32_t ARow, std::string_view S);
     virtual void GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value);

@@ -55,7 +55,7 @@ void TCustomTavoGrid::RepaintFromColumn(int32_t ACol) {
         for (int32_t r = 1; r < rows; ++r) left = std::min(left, column[static_cast<size_t>(r)]->MergeArea.Left);
     }
     TRect r = CellPixelRect(left, 0);
-    Peer().InvalidateRect(TRect{r.Left, 0, Width(), Height()});
+    InvalidateRect(TRect{r.Left, 0, Width(), Height()});
     if (autoUpdate_) Update();
 }
 
@@ -70,7 +70,7 @@ void TCustomTavoGrid::RepaintFromRow(int32_t ARow) {
         }
     }
     TRect r = CellPixelRect(0, top);
-    Peer().InvalidateRect(TRect{0, r.Top, Width(), Height()});
+    InvalidateRect(TRect{0, r.Top, Width(), Height()});
     if (autoUpdate_) Update();
 }
 

@@ -79,11 +79,11 @@ void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount
         TRect r = CellPixelRect(std::min(Old.Horz.LastFullIndex, now.Horz.LastFullIndex), 0);
         r.Right = Width();
         r.Bottom = Height();
-        if (autoUpdate_) Peer().InvalidateRect(r);
+        if (autoUpdate_) InvalidateRect(r);
         r = CellPixelRect(0, std::min(Old.Vert.LastFullIndex, now.Vert.LastFullIndex));
         r.Right = Width();
         r.Bottom = Height();
-        if (autoUpdate_) Peer().InvalidateRect(r);
+        if (autoUpdate_) InvalidateRect(r);
     }
     SyncScrollRanges();
     AfterGridResized(OldColCount, OldRowCount);

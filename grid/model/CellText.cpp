@@ -135,4 +135,16 @@ void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::str
     if (OnSetEditText) OnSetEditText(this, ACol, ARow, text.str());
 }
 
+std::string TCustomTavoGrid::ForeText(int32_t ACol, int32_t ARow) const {
+    std::string s;
+    GetForeText(ACol, ARow, s);
+    return s;
+}
+
+std::string TCustomTavoGrid::BackText(int32_t ACol, int32_t ARow) const {
+    std::string s;
+    GetBackText(ACol, ARow, s);
+    return s;
+}
+
 }  // namespace tavo
