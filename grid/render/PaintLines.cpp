@@ -89,7 +89,7 @@ void TCustomTavoGrid::DrawAxisLines(const TGridLayout& L, bool Columns, bool Opt
             int32_t start = acrossStart;
             if (breaks) {
                 for (int32_t k = walkFirst; k <= walkLast;) {
-                    const TCellRange& area = Columns ? GetMergeArea(index, k) : GetMergeArea(k, index);
+                    const TCellRange& area = Columns ? MergeAreaAt(index, k) : MergeAreaAt(k, index);
                     const bool merged = area.Left != area.Right || area.Top != area.Bottom;
                     if (merged && (Columns ? area.Right != index : area.Bottom != index)) {
                         if (Columns) {
