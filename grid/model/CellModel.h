@@ -130,8 +130,10 @@ public:
     // last Count lines are dropped (their records are reused for the new lines); lines
     // Index .. Index + Count - 1 are new. A new cell is InitCellInfo's, except where an
     // area begins before Index and reaches Index: that area grows by Count lines, and
-    // its new cells carry a copy (CopyCellInfo) of the cell that stood at the same place
-    // before. In the title line or column (across index 0) a new record keeps the
+    // its new cells carry a copy (CopyCellInfo) of the area's cell that stood at the same
+    // place before, or, past the area's end, of its last cell there (the block copy of
+    // InsertRow/InsertCol would copy cells from outside the area into it, texts
+    // included, when Count exceeds the part of the area at and after Index). In the title line or column (across index 0) a new record keeps the
     // content of the dropped one it reuses. Areas reaching into the dropped lines are
     // split first. This is what the grid's InsertRow/InsertCol give after the count
     // grew by Count: the same records, texts and merged areas.

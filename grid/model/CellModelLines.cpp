@@ -41,7 +41,11 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     if (Count <= 0) return;
     if (Index < 0 || Across < 0 || Count > n - Index) throw EInvalidGridOperation(SIndexOutOfRange);
     Sync();
-    const TCellRange changed = ax.Rect(Index, n - 1, Across, m - 1);
+    // The lines from the first one an affected area holds to the end change.
+    int32_t firstChanged = Index;
+    for (const TCellRange& a : index_.All())
+        if (ax.Hi(a) >= Index) firstChanged = std::min(firstChanged, ax.Lo(a));
+    const TCellRange changed = ax.Rect(firstChanged, n - 1, Across, m - 1);
     Announce(TCellChangePhase::Before, changed);
     const int32_t dropFrom = n - Count;
 
@@ -60,11 +64,14 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
             kept.push_back(ax.WithLines(a, ax.Lo(a) + Count, ax.Hi(a) + Count));
         }
     }
-    // A new cell of a widened area carries a copy of the cell that stood in its place.
+    // A new cell of a widened area carries a copy of the area's cell that stood in its
+    // place, or of the area's last cell on that column (row) when the insertion is
+    // longer than the part of the area it pushes on: an area's new cells look like the
+    // area and take no text from cells outside it.
     std::vector<TCellInfo> copies;
     for (const TCellRange& s : spanning)
         for (int32_t a = ax.AcrossLo(s); a <= ax.AcrossHi(s); ++a)
-            for (int32_t k = 0; k < Count; ++k) copies.push_back(*Slot(Index + k, a, Rows));
+            for (int32_t k = 0; k < Count; ++k) copies.push_back(*Slot(std::min(Index + k, ax.Hi(s)), a, Rows));
 
     // Move the references: the last Count lines' records, the last one first, become
     // the new lines at Index.
@@ -102,12 +109,16 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     if (Count <= 0) return;
     if (Index < 0 || Across < 0 || Count > n - Index) throw EInvalidGridOperation(SIndexOutOfRange);
     Sync();
-    const TCellRange changed = ax.Rect(Index, n - 1, Across, m - 1);
+    // The lines from the first one an affected area holds to the end change.
+    int32_t firstChanged = Index;
+    for (const TCellRange& a : index_.All())
+        if (ax.Hi(a) >= Index) firstChanged = std::min(firstChanged, ax.Lo(a));
+    const TCellRange changed = ax.Rect(firstChanged, n - 1, Across, m - 1);
     Announce(TCellChangePhase::Before, changed);
     const int32_t end = Index + Count;  // first line after the deleted ones
 
     // Areas lose the deleted lines; one left with a single cell, or none, is split.
-    std::vector<TCellRange> kept;
+    std::vector<TCellRange> kept, rewritten;
     for (const TCellRange& a : index_.All()) {
         if (ax.Hi(a) < Index) {
             kept.push_back(a);
@@ -116,8 +127,12 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
         const int32_t lo = ax.Lo(a) < Index ? ax.Lo(a) : (ax.Lo(a) < end ? Index : ax.Lo(a) - Count);
         const int32_t hi = ax.Hi(a) < end ? Index - 1 : ax.Hi(a) - Count;
         const TCellRange mapped = ax.WithLines(a, lo, hi);
-        if (hi < lo || !IsMergedArea(mapped) || ax.AcrossLo(a) < Across) SplitArea(a);
-        else kept.push_back(mapped);
+        if (hi < lo || !IsMergedArea(mapped) || ax.AcrossLo(a) < Across) {
+            SplitArea(a);
+        } else {
+            kept.push_back(mapped);
+            rewritten.push_back(mapped);
+        }
     }
     auto moveLines = [&](auto& v) { std::rotate(v.begin() + Index, v.begin() + end, v.end()); };
     if (Rows) {
@@ -132,8 +147,7 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
             if (line < n - Count || a == 0) info.MergeArea = {c, r, c, r};
             else InitCell(info, c, r);
         }
-    for (const TCellRange& a : kept)
-        if (ax.Hi(a) >= Index) WriteArea(a, a);
+    for (const TCellRange& a : rewritten) WriteArea(a, a);
     ResetIndex(kept);
     Announce(TCellChangePhase::After, changed);
 }
