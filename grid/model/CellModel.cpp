@@ -31,8 +31,17 @@ TCellModel::TCellModel(TCustomTavoGrid& Grid, int32_t AColCount, int32_t ARowCou
 
 TCellModel::~TCellModel() {
     // A resize still pending when the grid dies is taken back, so that every
-    // detached record is disposed with its column.
+    // detached record is disposed with its column; nobody is told any more.
+    OnChange = nullptr;
     RollbackResize();
+}
+
+void TCellModel::AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept {
+    try {
+        Announce(Phase, Range);
+    } catch (...) {
+        // The change is done and cannot be taken back here.
+    }
 }
 
 // ---------------------------------------------------------------- reading
@@ -323,7 +332,7 @@ void TCellModel::CommitResize() noexcept {
     for (const TCellRange& a : index_.All())
         if (a.Right >= cols || a.Bottom >= rows) cut.push_back(a);
     for (const TCellRange& a : cut) SplitArea(a);
-    Announce(TCellChangePhase::After, p->Changed);
+    AnnounceQuietly(TCellChangePhase::After, p->Changed);
 }
 
 void TCellModel::RollbackResize() noexcept {
@@ -344,7 +353,7 @@ void TCellModel::RollbackResize() noexcept {
         }
     }
     for (auto& col : p->DetachedCols) cols.push_back(std::move(col));
-    Announce(TCellChangePhase::After, p->Changed);
+    AnnounceQuietly(TCellChangePhase::After, p->Changed);
 }
 
 }  // namespace tavo

@@ -20,6 +20,7 @@
 // holds exactly the areas of the records.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@ class TCustomTavoGrid;
 enum class TCellChangePhase : uint8_t { Before, After };
 // Told the rectangle (cell indices, inclusive, in the coordinates of the store as it
 // stands at that moment) of every change, once before it and once after it.
+// The hook must not change cells itself; one that raises before a change stops it.
 using TCellChangeHook = std::function<void(TCellChangePhase Phase, const TCellRange& Range)>;
 
 class TCellModel {
@@ -174,6 +176,8 @@ private:
     void Announce(TCellChangePhase Phase, const TCellRange& Range) const {
         if (OnChange) OnChange(Phase, Range);
     }
+    // For the steps that cannot fail (commit, rollback): a hook that raises there is ignored.
+    void AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept;
     TCellInfo& Writable(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
     TCellInfo*& Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const;
     void CheckInStore(const TCellRange& Range) const;
@@ -221,11 +225,16 @@ void TCellModel::WriteCells(const TCellRange& Range, F&& Write) {
     Sync();
     std::vector<TCellRange> before;
     index_.ForEachInRange(Range, [&](const TCellRange& A) { before.push_back(A); });
-    Announce(TCellChangePhase::Before, Range);
+    // An area the write cuts is split outside Range too: it belongs to the change.
+    TCellRange changed = Range;
+    for (const TCellRange& a : before)
+        changed = {std::min(changed.Left, a.Left), std::min(changed.Top, a.Top), std::max(changed.Right, a.Right),
+                   std::max(changed.Bottom, a.Bottom)};
+    Announce(TCellChangePhase::Before, changed);
     for (int32_t c = Range.Left; c <= Range.Right; ++c)
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r) Write(Writable(c, r), c, r);
     Reindex(Range, before);
-    Announce(TCellChangePhase::After, Range);
+    Announce(TCellChangePhase::After, changed);
 }
 
 }  // namespace tavo

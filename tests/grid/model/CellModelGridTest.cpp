@@ -89,6 +89,19 @@ TEST_F(CellModelGridTest, ShiftAxisCellsRemovesTheStoreColumnsWithTheCells) {
     headless::PeerOf(grid)->PaintNow();
 }
 
+TEST_F(CellModelGridTest, ShiftAxisCellsWidensAndShortensTheMergedAreasItCrosses) {
+    TTavoGrid grid(nullptr);
+    grid.CellModel().MergeCells({1, 1, 2, 3});
+    grid.SetForeText(1, 1, "master");
+    grid.ShiftAxisCells(2, 2, true);
+    EXPECT_EQ(grid.MergeAreaAt(2, 5), (TCellRange{1, 1, 2, 5}));
+    grid.ShiftAxisCells(4, -1, true);
+    EXPECT_EQ(grid.MergeAreaAt(1, 1), (TCellRange{1, 1, 2, 4}));
+    EXPECT_EQ(grid.CellAt(1, 1).ForeText, "master");
+    EXPECT_FALSE(grid.IsRangeMergeAligned({1, 1, 2, 3}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
 // ---------------------------------------------------------------- host writes
 
 void HostWriteArea(TCustomTavoGrid& Grid, TCellRange Cells, bool Merge) {
