@@ -149,6 +149,12 @@ public:
     // (its master's texts go with the deleted master). As DeleteRow/DeleteCol before the
     // count shrinks. Requires 0 <= Index, Count >= 1, Index + Count <= N.
     void DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Across = 1);
+    // MoveLines(From, Count, To): the lines From .. From + Count - 1 move, in order, to
+    // To .. To + Count - 1; the lines between the two places close the gap. Records move
+    // by reference. An area inside the moved lines, or inside the lines that close the
+    // gap, moves with them; one that lies across the edge of either is split first.
+    // Requires 0 <= From, 0 <= To, Count >= 1, From + Count <= N and To + Count <= N.
+    void MoveLines(int32_t From, int32_t Count, int32_t To, bool Rows, int32_t Across = 1);
     // Store size changing forms (the grid's ShiftAxisCells): InsertLines at Index after
     // appending Count lines; DeleteLines at Index, then dropping the last Count lines.
     // Every column (row) takes part, the titles included.

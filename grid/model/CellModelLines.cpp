@@ -152,6 +152,58 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     Announce(TCellChangePhase::After, changed);
 }
 
+void TCellModel::MoveLines(int32_t From, int32_t Count, int32_t To, bool Rows, int32_t Across) {
+    const TAxisView ax{Rows};
+    const int32_t n = Rows ? RowCount() : ColCount();
+    const int32_t m = Rows ? ColCount() : RowCount();
+    if (!Rows) Across = 0;
+    if (Count <= 0 || From == To) return;
+    if (From < 0 || To < 0 || Across < 0 || Count > n - From || Count > n - To)
+        throw EInvalidGridOperation(SIndexOutOfRange);
+    Sync();
+    // The span that changes: the moved block and the lines that close the gap.
+    const int32_t lo = std::min(From, To), hi = std::max(From, To) + Count - 1;
+    const int32_t gapLo = To < From ? To : From + Count, gapHi = To < From ? From - 1 : To + Count - 1;
+    const int32_t gapShift = To < From ? Count : -Count;
+    std::vector<TCellRange> moved, torn;
+    index_.ForEachInRange(ax.Rect(lo, hi, Across, m - 1), [&](const TCellRange& a) {
+        if (ax.AcrossLo(a) < Across) torn.push_back(a);
+        else if (ax.Lo(a) >= From && ax.Hi(a) <= From + Count - 1)
+            moved.push_back(ax.WithLines(a, ax.Lo(a) - From + To, ax.Hi(a) - From + To));
+        else if (ax.Lo(a) >= gapLo && ax.Hi(a) <= gapHi)
+            moved.push_back(ax.WithLines(a, ax.Lo(a) + gapShift, ax.Hi(a) + gapShift));
+        else torn.push_back(a);
+    });
+    TCellRange changed = ax.Rect(lo, hi, Across, m - 1);
+    for (const TCellRange& a : torn)
+        changed = {std::min(changed.Left, a.Left), std::min(changed.Top, a.Top), std::max(changed.Right, a.Right),
+                   std::max(changed.Bottom, a.Bottom)};
+    Announce(TCellChangePhase::Before, changed);
+    for (const TCellRange& a : torn) SplitArea(a);
+    std::vector<TCellRange> old;
+    index_.ForEachInRange(ax.Rect(lo, hi, Across, m - 1), [&](const TCellRange& a) { old.push_back(a); });
+    for (const TCellRange& a : old) index_.Remove(a);
+    auto moveLines = [&](auto& v) {
+        if (To < From) std::rotate(v.begin() + To, v.begin() + From, v.begin() + From + Count);
+        else std::rotate(v.begin() + From, v.begin() + From + Count, v.begin() + To + Count);
+    };
+    if (Rows) {
+        for (int32_t a = Across; a < m; ++a) moveLines(store_->Items(a).Records());
+    } else {
+        moveLines(store_->Columns());
+    }
+    for (int32_t a = Across; a < m; ++a)
+        for (int32_t line = lo; line <= hi; ++line) {
+            const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
+            Slot(line, a, Rows)->MergeArea = {c, r, c, r};
+        }
+    for (const TCellRange& a : moved) {
+        WriteArea(a, a);
+        index_.Add(a);
+    }
+    Announce(TCellChangePhase::After, changed);
+}
+
 void TCellModel::InsertLinesGrowing(int32_t Index, int32_t Count, bool Rows) {
     if (Count <= 0) return;
     const int32_t n = Rows ? RowCount() : ColCount();

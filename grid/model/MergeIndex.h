@@ -11,7 +11,8 @@
 //
 // Complexity, n areas, k areas reported, w columns of the query:
 //   AreaAt, ForEachInColumn            O(log n + k)
-//   ForEachInRow, ForEachInRange       O(w log n + k)  (w <= 256: the column limit)
+//   ForEachInRange (a row: a range one row high)
+//                                      O(w log n + k)  (w <= 256: the column limit)
 // The range questions of the grid (IsRangeMergeAligned, RangeCutsMerges,
 // RangeHasMergedCells, ExpandRangeToMerges) are free functions over the index and
 // give exactly what the literal walks over the records give while the records

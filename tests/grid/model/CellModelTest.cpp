@@ -351,6 +351,62 @@ TEST_P(StructureRandomTest, CellShiftsEqualSaveLoadAndReset) {
     }
 }
 
+// Moving lines on a snapshot whose areas lie each inside the block or inside the gap:
+// every cell goes to its new line, its area's lines mapped the same way.
+void ReferenceMove(Snap& S, int32_t From, int32_t Count, int32_t To, int32_t FirstCol) {
+    auto f = [&](int32_t l) {
+        if (l >= From && l < From + Count) return l - From + To;
+        if (To < From && l >= To && l < From) return l + Count;
+        if (To > From && l >= From + Count && l < To + Count) return l - Count;
+        return l;
+    };
+    const Snap old = S;
+    for (int32_t c = FirstCol; c < Cols(S); ++c)
+        for (int32_t r = 0; r < Rows(S); ++r) {
+            Cell x = old[static_cast<size_t>(c)][static_cast<size_t>(r)];
+            x.area.Top = f(x.area.Top);
+            x.area.Bottom = f(x.area.Bottom);
+            At(S, c, f(r)) = x;
+        }
+}
+
+TEST_P(StructureRandomTest, MovedLinesCarryTheirCellsAndAreas) {
+    std::mt19937 rng(GetParam() + 2000);
+    for (int round = 0; round < 8; ++round) {
+        TTavoGrid grid(nullptr);
+        const int32_t cols = 5 + static_cast<int32_t>(rng() % 6), rows = 5 + static_cast<int32_t>(rng() % 8);
+        Populate(grid, rng, cols, rows);
+        const bool onRows = rng() % 2;
+        const int32_t lines = onRows ? rows : cols;
+        const int32_t count = 1 + static_cast<int32_t>(rng() % 3);
+        const int32_t from = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(lines - count));
+        const int32_t to = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(lines - count));
+        SCOPED_TRACE(std::string("move ") + (onRows ? "rows " : "columns ") + std::to_string(from) + " x" +
+                     std::to_string(count) + " to " + std::to_string(to));
+        // Areas across the edges of the block or the gap are split by the move; the
+        // reference starts from the grid with those split.
+        const int32_t gapLo = to < from ? to : from + count, gapHi = to < from ? from - 1 : to + count - 1;
+        for (const TCellRange& a : grid.CellModel().MergedAreas()) {
+            const int32_t alo = onRows ? a.Top : a.Left, ahi = onRows ? a.Bottom : a.Right;
+            const int32_t lo = std::min(from, to), hi = std::max(from, to) + count - 1;
+            const bool meets = ahi >= lo && alo <= hi;
+            const bool whole = (alo >= from && ahi < from + count) || (alo >= gapLo && ahi <= gapHi);
+            if (meets && !whole) grid.CellModel().SplitCells(a);
+        }
+        Snap expected = Take(grid);
+        if (onRows) {
+            ReferenceMove(expected, from, count, to, 1);
+        } else {
+            expected = Transposed(expected);
+            ReferenceMove(expected, from, count, to, 0);
+            expected = Transposed(expected);
+        }
+        grid.CellModel().MoveLines(from, count, to, onRows, onRows ? 1 : 0);
+        ASSERT_TRUE(SameCells(Take(grid), expected));
+        ASSERT_TRUE(StoreInvariantHolds(grid));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, StructureRandomTest, ::testing::Range(1u, 26u));
 
 TEST_F(CellModelTest, ShiftCellsSplitsTheAreasItWouldTear) {
