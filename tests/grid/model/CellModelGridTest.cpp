@@ -2,9 +2,11 @@
 // keeps the store at the grid's counts, host writes reach the merged-area index.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/model/MergeWalks.h"
 
 namespace tavo {
 namespace {
@@ -147,6 +149,36 @@ TEST_F(CellModelGridTest, ManyHostWritesRebuildTheIndexByOneScan) {
     EXPECT_EQ(grid.CellModel().MergedAreas().size(), 3000u);
     EXPECT_FALSE(grid.IsRangeMergeAligned({1, 2, 1, 3}));
     EXPECT_TRUE(grid.IsRangeMergeAligned({1, 1, 4, 6000}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+// Hosts merge and split through GetMergeArea, the model merges and splits too; the
+// grid's answers stay those of the walks over its records.
+TEST_F(CellModelGridTest, MixedHostAndModelChangesAnswerAsTheWalksOverTheRecords) {
+    std::mt19937 rng(7);
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(12);
+    grid.SetRowCount(30);
+    auto pick = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    auto area = [&](int32_t c, int32_t r) { return grid.MergeAreaAt(c, r); };
+    for (int step = 0; step < 200; ++step) {
+        const int32_t l = pick(1, 10), t = pick(1, 27);
+        const TCellRange a{l, t, l + pick(0, 1), t + pick(0, 2)};
+        switch (rng() % 4) {
+            case 0:
+                if (!grid.RangeHasMergedCells(a)) HostWriteArea(grid, a, true);
+                break;
+            case 1: HostWriteArea(grid, grid.ExpandRangeToMerges({l, t}, {l, t}), false); break;
+            case 2: grid.CellModel().MergeCells(a); break;
+            default: grid.CellModel().SplitCells(a); break;
+        }
+        const TCellCoord p{pick(1, 11), pick(1, 29)}, q{pick(1, 11), pick(1, 29)};
+        const TCellRange range{std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)};
+        ASSERT_EQ(grid.ExpandRangeToMerges(p, q), testing::WalkExpandRangeToMerges(area, p, q));
+        ASSERT_EQ(grid.IsRangeMergeAligned(range), testing::WalkIsRangeMergeAligned(area, range));
+        ASSERT_EQ(grid.RangeCutsMerges(range), testing::WalkRangeCutsMerges(area, range));
+        ASSERT_EQ(grid.RangeHasMergedCells(range), testing::WalkRangeHasMergedCells(area, range));
+    }
     EXPECT_TRUE(StoreInvariantHolds(grid));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/model/MergeIndex.h"
+#include "grid/model/MergeWalks.h"
 
 namespace tavo {
 namespace {
@@ -54,46 +55,6 @@ struct PlainGrid {
     TCellRange& At(int32_t c, int32_t r) { return cells[static_cast<size_t>(c * rows + r)]; }
 };
 
-TCellRange LiteralExpand(PlainGrid& G, TCellCoord A, TCellCoord B) {
-    const TCellRange a = G.At(A.X, A.Y), b = G.At(B.X, B.Y);
-    TCellRange r{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                 std::max(a.Bottom, b.Bottom)};
-    for (;;) {
-        const TCellRange p = r;
-        for (int32_t c = p.Left; c <= p.Right; ++c) {
-            r.Top = std::min(r.Top, G.At(c, p.Top).Top);
-            r.Bottom = std::max(r.Bottom, G.At(c, p.Bottom).Bottom);
-        }
-        for (int32_t row = p.Top; row <= p.Bottom; ++row) {
-            r.Left = std::min(r.Left, G.At(p.Left, row).Left);
-            r.Right = std::max(r.Right, G.At(p.Right, row).Right);
-        }
-        if (r == p) return r;
-    }
-}
-
-bool LiteralAligned(PlainGrid& G, const TCellRange& R) {
-    for (int32_t c = R.Left; c <= R.Right; ++c)
-        if (G.At(c, R.Top).Top != R.Top || G.At(c, R.Bottom).Bottom != R.Bottom) return false;
-    for (int32_t r = R.Top; r <= R.Bottom; ++r)
-        if (G.At(R.Left, r).Left != R.Left || G.At(R.Right, r).Right != R.Right) return false;
-    return true;
-}
-
-bool LiteralCuts(PlainGrid& G, const TCellRange& R) {
-    const TCellRange e = LiteralExpand(G, {R.Left, R.Top}, {R.Right, R.Bottom});
-    return e.Left < R.Left || e.Top < R.Top || e.Right > R.Right || e.Bottom > R.Bottom;
-}
-
-bool LiteralHasMerged(PlainGrid& G, const TCellRange& R) {
-    for (int32_t c = R.Left; c <= R.Right; ++c)
-        for (int32_t r = R.Top; r <= R.Bottom; ++r) {
-            const TCellRange& a = G.At(c, r);
-            if (a.Left != a.Right || a.Top != a.Bottom) return true;
-        }
-    return false;
-}
-
 class MergeIndexRandomTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(MergeIndexRandomTest, RangeQuestionsEqualTheLiteralWalks) {
@@ -113,10 +74,11 @@ TEST_P(MergeIndexRandomTest, RangeQuestionsEqualTheLiteralWalks) {
     for (int q = 0; q < 300; ++q) {
         const TCellCoord a{pick(1, cols - 1), pick(1, rows - 1)}, b{pick(1, cols - 1), pick(1, rows - 1)};
         const TCellRange range{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
-        ASSERT_EQ(ExpandRangeToMerges(index, a, b), LiteralExpand(g, a, b));
-        ASSERT_EQ(IsRangeMergeAligned(index, range), LiteralAligned(g, range));
-        ASSERT_EQ(RangeCutsMerges(index, range), LiteralCuts(g, range));
-        ASSERT_EQ(RangeHasMergedCells(index, range), LiteralHasMerged(g, range));
+        auto area = [&](int32_t c, int32_t r) { return g.At(c, r); };
+        ASSERT_EQ(ExpandRangeToMerges(index, a, b), testing::WalkExpandRangeToMerges(area, a, b));
+        ASSERT_EQ(IsRangeMergeAligned(index, range), testing::WalkIsRangeMergeAligned(area, range));
+        ASSERT_EQ(RangeCutsMerges(index, range), testing::WalkRangeCutsMerges(area, range));
+        ASSERT_EQ(RangeHasMergedCells(index, range), testing::WalkRangeHasMergedCells(area, range));
         int32_t left = a.X, top = a.Y;
         for (int32_t r = 1; r < rows; ++r) left = std::min(left, g.At(a.X, r).Left);
         for (int32_t c = 1; c < cols; ++c) top = std::min(top, g.At(c, a.Y).Top);
