@@ -32,8 +32,12 @@ TEST_F(CellModelTest, EveryChangeIsAnnouncedBeforeAndAfterWithItsRectangle) {
     grid.SetForeText(2, 3, "new");
     grid.ApplyCellPropToRange({1, 1, 2, 2}, cpColor, clRed);
     model.MergeCells({2, 3, 3, 4});
+    grid.SetRowCount(7);
+    model.DeleteLines(1, 1, true);  // the area below moves up: from its first row on
     EXPECT_EQ(log, (std::vector<std::string>{"before 2,3,2,3 ", "after 2,3,2,3 new", "before 1,1,2,2 new",
-                                             "after 1,1,2,2 new", "before 2,3,3,4 new", "after 2,3,3,4 new"}));
+                                             "after 1,1,2,2 new", "before 2,3,3,4 new", "after 2,3,3,4 new",
+                                             "before 0,5,4,6 new", "after 0,5,4,6 new", "before 1,1,4,6 new",
+                                             "after 1,1,4,6 "}));
 }
 
 TEST_F(CellModelTest, AResetThatCutsAnAreaSplitsWhatIsLeftOfIt) {
