@@ -172,8 +172,8 @@ public:
     //     ShiftCells(Top, Bottom, Right + 1, -n, false).
     // Moved merged areas move with their cells. An area that the shift would tear (one
     // crossing the band's edges, the From line or the edge of the dropped cells) is split
-    // first; the grid asks before it calls this. Equal to SaveBlock / LoadBlock /
-    // ResetCellRange of the description, with the records moved instead of copied.
+    // first; the grid asks before it calls this. Equal to what SaveBlock / LoadBlock /
+    // ResetCellRange give in the cell-level operations, with the records moved instead of copied.
     void ShiftCells(int32_t First, int32_t Last, int32_t From, int32_t Amount, bool Rows);
 
 private:
