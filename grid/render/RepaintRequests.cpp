@@ -48,13 +48,16 @@ void TCustomTavoGrid::RepaintSelectionChange(TCellRange OldRange) {
     const TRect B = RangeRectIn(L, New, true);
     // A range that cuts a merged area is outlined around the current cell's area
     // only; the merged areas it cuts must be repainted whole.
-    if (!IsRangeMergeAligned(OldRange)) {
+    // Asked of the merged-area index itself: the old range may lie beyond a grid that
+    // just shrank, where no area can be.
+    const TMergeIndex& areas = cellModel_->Index();
+    if (!tavo::IsRangeMergeAligned(areas, OldRange)) {
         const TCellRange expanded =
-            ExpandRangeToMerges({OldRange.Left, OldRange.Top}, {OldRange.Right, OldRange.Bottom});
+            tavo::ExpandRangeToMerges(areas, {OldRange.Left, OldRange.Top}, {OldRange.Right, OldRange.Bottom});
         invalidateDifference(A, RangeRectIn(L, expanded, true));
     }
-    if (!IsRangeMergeAligned(New)) {
-        const TCellRange expanded = ExpandRangeToMerges({New.Left, New.Top}, {New.Right, New.Bottom});
+    if (!tavo::IsRangeMergeAligned(areas, New)) {
+        const TCellRange expanded = tavo::ExpandRangeToMerges(areas, {New.Left, New.Top}, {New.Right, New.Bottom});
         invalidateDifference(B, RangeRectIn(L, expanded, true));
     }
     invalidateDifference(A, B);
