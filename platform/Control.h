@@ -113,6 +113,13 @@ public:
     virtual TCanvas& ScreenCanvas() = 0;
 };
 
+// Bounds of a control's position and size, applied where they enter
+// (SetBounds, BoundsChangedByPeer): Left and Top -16777215 .. 16777215, Width
+// and Height 0 .. 16777215 (the largest window size the window system takes).
+// A control's font size is bounded as every canvas font is (BoundFontSize).
+constexpr int32_t MaxControlCoordinate = 16777215;
+constexpr int32_t MaxControlExtent = 16777215;
+
 class TCustomControl : public TComponent {
 public:
     explicit TCustomControl(TComponent* AOwner);
@@ -120,7 +127,7 @@ public:
     TCustomControl(const TCustomControl&) = delete;
     TCustomControl& operator=(const TCustomControl&) = delete;
 
-    // Bounds in the parent's coordinates.
+    // Bounds in the parent's coordinates, clamped to the bounds above.
     int32_t Left() const { return left_; }
     int32_t Top() const { return top_; }
     int32_t Width() const { return width_; }

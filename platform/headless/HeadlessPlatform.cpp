@@ -89,16 +89,20 @@ bool HeadlessControlPeer::BarShown(int Bar) const {
     return handle_ && BarAllowed(Bar) && rangeMin_[Bar] != rangeMax_[Bar];
 }
 
+// The outer size less the frame and the bar, in 64 bits: the control bounds
+// its size, and this stays correct for any int32_t all the same.
 int32_t HeadlessControlPeer::ClientWidth() const {
-    int32_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
+    int64_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
     if (!handle_) frame = 0;
-    return std::max(0, control_.Width() - 2 * frame - (BarShown(SB_VERT) ? BarSize : 0));
+    int64_t w = int64_t{control_.Width()} - 2 * frame - (BarShown(SB_VERT) ? BarSize : 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(w, 0, INT32_MAX));
 }
 
 int32_t HeadlessControlPeer::ClientHeight() const {
-    int32_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
+    int64_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
     if (!handle_) frame = 0;
-    return std::max(0, control_.Height() - 2 * frame - (BarShown(SB_HORZ) ? BarSize : 0));
+    int64_t h = int64_t{control_.Height()} - 2 * frame - (BarShown(SB_HORZ) ? BarSize : 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
 }
 
 void HeadlessControlPeer::ClientMaybeChanged(int32_t OldW, int32_t OldH) {

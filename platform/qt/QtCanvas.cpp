@@ -81,6 +81,15 @@ void FillConvex(std::vector<QRect>& Rects, const std::vector<QPointF>& P) {
 
 }  // namespace
 
+QRect ClampedRect(int64_t X, int64_t Y, int64_t W, int64_t H) {
+    // Qt's rasteriser works in 26.6 fixed point, so the window kept is well
+    // inside its range; no device is larger.
+    static constexpr int64_t Limit = int64_t{1} << 24;
+    auto edge = [](int64_t V) { return static_cast<int>(std::clamp(V, -Limit, Limit)); };
+    const int l = edge(X), t = edge(Y), r = edge(X + std::max<int64_t>(W, 0)), b = edge(Y + std::max<int64_t>(H, 0));
+    return QRect(l, t, r - l, b - t);
+}
+
 QColor ToQColor(TColor Color) {
     uint32_t rgb = ColorToRGB(Color);
     return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>((rgb >> 16) & 0xFF));
@@ -88,7 +97,8 @@ QColor ToQColor(TColor Color) {
 
 QFont ToQFont(const TFont& Font, int DpiY) {
     QFont f(ToQString(Font.Name.view()));
-    int pixels = Font.Size > 0 ? MulDiv(Font.Size, DpiY > 0 ? DpiY : 96, 72) : -Font.Size;
+    const int32_t size = BoundFontSize(Font.Size);
+    int pixels = size > 0 ? MulDiv(size, DpiY > 0 ? std::min(DpiY, 9600) : 96, 72) : -size;
     f.setPixelSize(std::max(pixels, 1));
     // The Song face is drawn from its bitmap glyphs at text sizes, crisp as the
     // grid's cell font looks on its home system; smoothing turns it grey and faint.
@@ -110,7 +120,7 @@ QtCanvas::~QtCanvas() = default;
 
 void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) {
     if (Pen.Style == psClear) return;
-    const int w = std::max<int32_t>(Pen.Width, 1);
+    const int w = std::max<int32_t>(BoundPenWidth(Pen.Width), 1);
     if (w == 1 && !Pen.Geometric) {
         // A one-pixel line: A is painted, B is not.
         auto pattern = PatternOf(Pen.Style);
@@ -142,23 +152,25 @@ void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) {
     // A wide line, centred on A-B: geometric pens end flat exactly at A and B;
     // other wide pens have round ends on that system, drawn here as square ends
     // reaching half the width beyond A and B.
-    const int half = w / 2;
-    const int cap = Pen.Geometric ? 0 : half;
+    // Pixel arithmetic in 64 bits: end points anywhere in int32_t, widths up to MaxPenWidth.
+    const int64_t half = w / 2;
+    const int64_t cap = Pen.Geometric ? 0 : half;
     if (A.X == B.X || A.Y == B.Y) {
         if (A == B && Pen.Geometric) return;
         const bool horizontal = A.Y == B.Y && A.X != B.X;
-        const int lo = horizontal ? std::min(A.X, B.X) : std::min(A.Y, B.Y);
-        const int hi = horizontal ? std::max(A.X, B.X) : std::max(A.Y, B.Y);
-        const int from = lo - cap, to = hi - cap + (Pen.Geometric ? 0 : w);
-        const int across = (horizontal ? A.Y : A.X) - half;
+        const int64_t lo = horizontal ? std::min(A.X, B.X) : std::min(A.Y, B.Y);
+        const int64_t hi = horizontal ? std::max(A.X, B.X) : std::max(A.Y, B.Y);
+        const int64_t from = lo - cap, to = hi - cap + (Pen.Geometric ? 0 : w);
+        const int64_t across = int64_t{horizontal ? A.Y : A.X} - half;
         if (horizontal)
-            S.On.emplace_back(from, across, to - from, w);
+            S.On.push_back(ClampedRect(from, across, to - from, w));
         else
-            S.On.emplace_back(across, from, w, to - from);
+            S.On.push_back(ClampedRect(across, from, w, to - from));
         return;
     }
-    const double len = std::hypot(B.X - A.X, B.Y - A.Y);
-    const double ux = (B.X - A.X) / len, uy = (B.Y - A.Y) / len;
+    const double dx = double(B.X) - A.X, dy = double(B.Y) - A.Y;
+    const double len = std::hypot(dx, dy);
+    const double ux = dx / len, uy = dy / len;
     const double nx = -uy * w / 2.0, ny = ux * w / 2.0;
     const double ex = Pen.Geometric ? 0 : ux * w / 2.0, ey = Pen.Geometric ? 0 : uy * w / 2.0;
     FillConvex(S.On, {QPointF(A.X - ex + nx, A.Y - ey + ny), QPointF(B.X + ex + nx, B.Y + ey + ny),
@@ -167,7 +179,7 @@ void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) {
 
 void QtCanvas::AddRectangleOutline(TStroke& S, QRect Path) const {
     if (Pen.Style == psClear) return;
-    const int w = std::max<int32_t>(Pen.Width, 1);
+    const int w = std::max<int32_t>(BoundPenWidth(Pen.Width), 1);
     if (w == 1) {
         // Clockwise, each side without its end point: every outline pixel once.
         const int l = Path.left(), t = Path.top(), r = Path.right(), b = Path.bottom();
@@ -180,13 +192,13 @@ void QtCanvas::AddRectangleOutline(TStroke& S, QRect Path) const {
         if (l == r || t == b) AddPixel(S.On, r, b);  // a one-pixel-thin rectangle
         return;
     }
-    const int half = w / 2;
-    const int l = Path.left() - half, t = Path.top() - half;
-    const int r = Path.right() - half + w, b = Path.bottom() - half + w;  // exclusive
-    S.On.emplace_back(l, t, r - l, w);
-    S.On.emplace_back(l, b - w, r - l, w);
-    S.On.emplace_back(l, t + w, w, std::max(0, b - t - 2 * w));
-    S.On.emplace_back(r - w, t + w, w, std::max(0, b - t - 2 * w));
+    const int64_t half = w / 2;
+    const int64_t l = Path.left() - half, t = Path.top() - half;
+    const int64_t r = Path.right() - half + w, b = Path.bottom() - half + w;  // exclusive
+    S.On.push_back(ClampedRect(l, t, r - l, w));
+    S.On.push_back(ClampedRect(l, b - w, r - l, w));
+    S.On.push_back(ClampedRect(l, t + w, w, b - t - 2 * w));
+    S.On.push_back(ClampedRect(r - w, t + w, w, b - t - 2 * w));
 }
 
 void QtCanvas::PaintRects(const std::vector<QRect>& Rects, const QColor& Color, bool Xor) {
@@ -238,17 +250,18 @@ void QtCanvas::PolyPolyline(const TPoint* Points, int32_t SegmentCount) {
 void QtCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     if (X2 < X1) std::swap(X1, X2);
     if (Y2 < Y1) std::swap(Y1, Y2);
-    if (X2 - X1 < 1 || Y2 - Y1 < 1) return;
-    const int w = std::max<int32_t>(Pen.Width, 1), half = w / 2;
+    const int64_t width = int64_t{X2} - X1, height = int64_t{Y2} - Y1;
+    if (width < 1 || height < 1) return;
+    const int w = std::max<int32_t>(BoundPenWidth(Pen.Width), 1), half = w / 2;
     // The outline runs along the rectangle's own edge pixels; an inside-frame pen
     // is moved inwards so that a wide outline stays within the rectangle.
-    QRect path(X1, Y1, X2 - X1, Y2 - Y1);
+    QRect path = ClampedRect(X1, Y1, width, height);
     if (Pen.Style == psInsideFrame && w > 1) path.adjust(half, half, -(w - 1 - half), -(w - 1 - half));
     const bool xorMode = Pen.Mode == pmXor;
     if (Brush.Style == bsSolid) {
         QRect inside;
         if (Pen.Style == psClear)
-            inside = QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);  // without an outline the fill is one pixel smaller
+            inside = ClampedRect(X1, Y1, width - 1, height - 1);  // without an outline the fill is one pixel smaller
         else
             inside = QRect(QPoint(path.left() - half + w, path.top() - half + w),
                            QPoint(path.right() - half - 1, path.bottom() - half - 1));
@@ -335,16 +348,22 @@ int32_t QtCanvas::TextHeight(std::string_view) { return Metrics().height(); }
 
 int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
     const QFontMetrics& fm = Metrics();
-    const std::vector<TTextLine>& lines = Layout(Text, R.Right - R.Left, Flags);
+    // Positions in 64 bits, kept within the window ClampedRect keeps: a
+    // rectangle may span the whole of int32_t.
+    auto position = [](int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, -(1 << 24), 1 << 24)); };
+    const int64_t width = int64_t{R.Right} - R.Left;
+    const std::vector<TTextLine>& lines =
+        Layout(Text, static_cast<int>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)), Flags);
     const int lineHeight = fm.height();
-    const int32_t height = static_cast<int32_t>(lines.size()) * lineHeight;
+    const int32_t height =
+        static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(lines.size()) * lineHeight, INT32_MAX));
     if (Flags & DT_CALCRECT) return SetRectToTextExtent(lines, lineHeight, R);
-    int y = R.Top;
+    int64_t top = R.Top;
     if (Flags & DT_SINGLELINE) {
         if (Flags & DT_VCENTER)
-            y = R.Top + (R.Bottom - R.Top - lineHeight) / 2;
+            top = R.Top + (int64_t{R.Bottom} - R.Top - lineHeight) / 2;
         else if (Flags & DT_BOTTOM)
-            y = R.Bottom - lineHeight;
+            top = int64_t{R.Bottom} - lineHeight;
     }
     painter_.save();
     // The text is cut at the rectangle, within the clip in force.
@@ -355,11 +374,12 @@ int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
     const QColor ink = ToQColor(Font.Color);
     painter_.setPen(ink);
     for (const auto& line : lines) {
-        int x = R.Left;
+        int64_t left = R.Left;
         if (Flags & DT_CENTER)
-            x = R.Left + (R.Right - R.Left - line.Width) / 2;
+            left = R.Left + (width - line.Width) / 2;
         else if (Flags & DT_RIGHT)
-            x = R.Right - line.Width;
+            left = int64_t{R.Right} - line.Width;
+        const int x = position(left), y = position(top);
         // An opaque background behind the text, as a device context draws it with a solid brush.
         if (Brush.Style == bsSolid && line.Width > 0)
             painter_.fillRect(QRect(x, y, line.Width, lineHeight), ToQColor(Brush.Color));
@@ -378,7 +398,7 @@ int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
             const int cw = fm.horizontalAdvance(line.Text.mid(u, len));
             painter_.fillRect(QRect(x0, underlineY, cw, underlineWidth), ink);
         }
-        y += lineHeight;
+        top += lineHeight;
     }
     painter_.restore();
     return height;

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "QtTestSupport.h"
 #include "platform/qt/QtCanvas.h"
 
@@ -145,6 +148,71 @@ TEST(QtCanvas, WidePenRectangleCoversTheSmallHandleWhole) {
     TInk ink = InkOf(img.Image(), White);
     EXPECT_EQ(ink.Bounds, QRect(9, 9, 5, 5));
     EXPECT_EQ(ink.Count, 25);
+}
+
+// Pen widths are bounded to MaxPenWidth and strokes computed in 64 bits: lines
+// and outlines with the widest pens, at the far ends of int32_t, paint what
+// lies inside the image and nothing overflows (checked under UBSan).
+TEST(QtCanvas, ExtremePenWidthsAndCoordinatesPaintWithoutOverflow) {
+    struct Case {
+        const char* Name;
+        int32_t Width;
+        bool Geometric;
+        std::function<void(QtCanvas&)> Draw;
+        int Ink;  // pixels painted in the 20 x 20 image
+    } cases[] = {
+        {"LineAcrossWithTheWidestPen", INT32_MAX, false, [](QtCanvas& c) { c.MoveTo(0, 10); c.LineTo(19, 10); }, 400},
+        {"GeometricLine", INT32_MAX, true, [](QtCanvas& c) { c.MoveTo(0, 10); c.LineTo(20, 10); }, 400},
+        {"NegativeWidthIsOnePixel", INT32_MIN, false, [](QtCanvas& c) { c.MoveTo(0, 10); c.LineTo(20, 10); }, 20},
+        {"LineBetweenTheEndsOfTheRange", 3, false,
+         [](QtCanvas& c) { c.MoveTo(INT32_MIN, 10); c.LineTo(INT32_MAX, 10); }, 60},
+        {"WideLineAtTheEnd", INT32_MAX, false,
+         [](QtCanvas& c) { c.MoveTo(INT32_MAX, INT32_MAX); c.LineTo(INT32_MAX, INT32_MIN); }, 0},
+        {"PolyPolyline", INT32_MAX, true,
+         [](QtCanvas& c) {
+             const TPoint p[] = {{INT32_MIN, 5}, {INT32_MAX, 5}, {5, INT32_MIN}, {5, INT32_MAX}};
+             c.PolyPolyline(p, 2);
+         },
+         400},
+        {"RectangleOverTheWholeRange", INT32_MAX, false,
+         [](QtCanvas& c) { c.Brush.Style = bsClear; c.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }, 0},
+        {"InsideFrameRectangle", INT32_MAX, false,
+         [](QtCanvas& c) { c.Pen.Style = psInsideFrame; c.Rectangle(0, 0, 20, 20); }, 400},
+        {"ClearPenRectangleFilled", 1, false,
+         [](QtCanvas& c) { c.Pen.Style = psClear; c.Brush.Color = clRed; c.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); },
+         400},
+        {"FillRectOverTheWholeRange", 1, false,
+         [](QtCanvas& c) { c.Brush.Color = clRed; c.FillRect({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}); }, 400},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        CanvasImage img(20, 20);
+        img.Canvas().Pen.Width = k.Width;
+        img.Canvas().Pen.Geometric = k.Geometric;
+        k.Draw(img.Canvas());
+        EXPECT_EQ(InkOf(img.Image(), White).Count, k.Ink);
+    }
+}
+
+TEST(QtCanvas, ExtremeFontSizesAreBoundedBeforeTheyBecomePixels) {
+    TFont f;
+    for (int32_t size : {INT32_MAX, MaxFontSize + 1}) {
+        f.Size = size;
+        EXPECT_EQ(ToQFont(f, 96).pixelSize(), MulDiv(MaxFontSize, 96, 72)) << size;
+    }
+    for (int32_t size : {INT32_MIN, INT32_MIN + 1, -MaxFontSize - 1}) {
+        f.Size = size;
+        EXPECT_EQ(ToQFont(f, 96).pixelSize(), MaxFontSize) << size;  // a height in pixels
+    }
+    f.Size = 9;
+    EXPECT_EQ(ToQFont(f, INT32_MAX).pixelSize(), MulDiv(9, 9600, 72));
+    // Measuring and laying out text with such a font stays in range.
+    CanvasImage img(20, 20);
+    img.Canvas().Font.Size = INT32_MIN + 1;
+    EXPECT_GT(img.Canvas().TextWidth("ab"), 0);
+    EXPECT_GT(img.Canvas().TextHeight("ab"), 0);
+    TRect r{0, 0, 20, 20};
+    EXPECT_GT(img.Canvas().DrawText("ab cd", r, DT_CALCRECT | DT_WORDBREAK), 0);
 }
 
 TEST(QtCanvas, FocusRectTwiceLeavesTheImageUnchanged) {
