@@ -7,8 +7,8 @@
 
 namespace tavo {
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner) {
-    peer_ = Platform().CreateControlPeer(*this);
+TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner), platform_(CurrentPlatform()) {
+    peer_ = platform_->CreateControlPeer(*this);
 }
 
 TCustomControl::~TCustomControl() = default;

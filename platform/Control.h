@@ -22,6 +22,7 @@ namespace tavo {
 
 class TFiler;
 class TCustomControl;
+class IPlatform;
 
 class TObject {
 public:
@@ -226,6 +227,9 @@ public:
     virtual void DefineProperties(TFiler& /*Filer*/) {}
 
 private:
+    // The platform the window was made by, kept alive as long as the control
+    // (declared first, so it outlives the peer).
+    std::shared_ptr<IPlatform> platform_;
     std::unique_ptr<IControlPeer> peer_;
     TCanvas* paintCanvas_ = nullptr;
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;

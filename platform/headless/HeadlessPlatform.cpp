@@ -24,7 +24,10 @@ std::unique_ptr<IControlPeer> HeadlessPlatform::CreateControlPeer(TCustomControl
     return std::make_unique<HeadlessControlPeer>(*this, Control);
 }
 
+thread_local HeadlessControlPeer* HeadlessPlatform::FocusedPeer = nullptr;
+
 int HeadlessPlatform::MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
+    std::lock_guard lock(mutex_);
     Messages.push_back({std::string(Text), std::string(Caption), Flags});
     if (MessageAnswers.empty()) return IDOK;
     int answer = MessageAnswers.front();
@@ -33,31 +36,53 @@ int HeadlessPlatform::MessageBox(std::string_view Text, std::string_view Caption
 }
 
 bool HeadlessPlatform::OpenClipboard() {
+    std::lock_guard lock(mutex_);
     if (ClipboardBusy || clipboardOpen_) return false;
     clipboardOpen_ = true;
     return true;
 }
-void HeadlessPlatform::CloseClipboard() { clipboardOpen_ = false; }
+void HeadlessPlatform::CloseClipboard() {
+    std::lock_guard lock(mutex_);
+    clipboardOpen_ = false;
+}
 void HeadlessPlatform::EmptyClipboard() {
+    std::lock_guard lock(mutex_);
     clipboard_.clear();
     clipboardText_.reset();
 }
 void HeadlessPlatform::SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) {
+    std::lock_guard lock(mutex_);
     clipboard_[std::string(FormatName)] = std::move(Bytes);
 }
 std::optional<std::vector<uint8_t>> HeadlessPlatform::GetClipboardData(std::string_view FormatName) {
+    std::lock_guard lock(mutex_);
     auto it = clipboard_.find(FormatName);
     if (it == clipboard_.end()) return std::nullopt;
     return it->second;
 }
-std::optional<std::string> HeadlessPlatform::GetClipboardText() { return clipboardText_; }
-void HeadlessPlatform::SetClipboardText(std::string_view Text) { clipboardText_ = std::string(Text); }
+std::optional<std::string> HeadlessPlatform::GetClipboardText() {
+    std::lock_guard lock(mutex_);
+    return clipboardText_;
+}
+void HeadlessPlatform::SetClipboardText(std::string_view Text) {
+    std::lock_guard lock(mutex_);
+    clipboardText_ = std::string(Text);
+}
 
 void HeadlessPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {
-    Popups.push_back({&Menu, X, Y});
-    if (ChoosePopupItem) {
-        if (TMenuItem* item = ChoosePopupItem(Menu)) item->Click();
+    TMenuItem* chosen = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        Popups.push_back({&Menu, X, Y});
+        if (ChoosePopupItem) chosen = ChoosePopupItem(Menu);
     }
+    // The click runs outside the lock: its handler may use the platform again.
+    if (chosen) chosen->Click();
+}
+
+void HeadlessPlatform::RegisterCursor(int Id, const TCursorImage& Image) {
+    std::lock_guard lock(mutex_);
+    Cursors[Id] = Image;
 }
 
 // ---------------------------------------------------------------- control peer
