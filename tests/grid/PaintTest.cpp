@@ -164,6 +164,24 @@ TEST_F(Paint, HugeLineWidthsAreBoundedWhereTheyEnter) {
     EXPECT_FALSE(OpsOf(canvas, TCanvasOp::PolyPolyline).empty());
 }
 
+// Font sizes at the ends of int32_t reach the canvas, which bounds them before
+// it measures (checked for overflow under UBSan).
+TEST_F(Paint, ExtremeCellFontSizesPaintWithBoundedMetrics) {
+    for (int32_t size : {INT32_MIN + 1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(size);
+        grid.reset();
+        TestGrid& g = Grid();
+        g.SetCellFontSize(size);
+        g.SetCellAutoWordBreak(true);
+        g.SetForeText(1, 1, "some words to wrap");
+        g.SetForeText(2, 1, "单元格");
+        Show(400, 300);
+        RecordingCanvas canvas = PaintNow();
+        EXPECT_NE(TextOp(canvas, "some words to wrap"), nullptr);
+        EXPECT_LE(canvas.LineHeight(), tavo::MaxFontSize + 5);
+    }
+}
+
 TEST_F(Paint, WithoutLineOptionsCellsTouchAndAreStillPainted) {
     Grid().SetOptions(OptionBit(goRangeSelect));
     Show(400, 300);
