@@ -24,8 +24,6 @@ std::unique_ptr<IControlPeer> HeadlessPlatform::CreateControlPeer(TCustomControl
     return std::make_unique<HeadlessControlPeer>(*this, Control);
 }
 
-thread_local HeadlessControlPeer* HeadlessPlatform::FocusedPeer = nullptr;
-
 int HeadlessPlatform::MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
     std::lock_guard lock(mutex_);
     Messages.push_back({std::string(Text), std::string(Caption), Flags});
@@ -80,6 +78,25 @@ void HeadlessPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {
     if (chosen) chosen->Click();
 }
 
+HeadlessControlPeer* HeadlessPlatform::FocusedPeer() {
+    std::lock_guard lock(mutex_);
+    auto it = focus_.find(std::this_thread::get_id());
+    return it == focus_.end() ? nullptr : it->second;
+}
+
+void HeadlessPlatform::SetFocusedPeer(HeadlessControlPeer* Peer) {
+    std::lock_guard lock(mutex_);
+    if (Peer)
+        focus_[std::this_thread::get_id()] = Peer;
+    else
+        focus_.erase(std::this_thread::get_id());
+}
+
+void HeadlessPlatform::ForgetPeer(HeadlessControlPeer* Peer) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(focus_, [Peer](const auto& Entry) { return Entry.second == Peer; });
+}
+
 void HeadlessPlatform::RegisterCursor(int Id, const TCursorImage& Image) {
     std::lock_guard lock(mutex_);
     Cursors[Id] = Image;
@@ -93,7 +110,7 @@ HeadlessControlPeer::HeadlessControlPeer(HeadlessPlatform& Platform, TCustomCont
     : platform_(Platform), control_(Control) {}
 
 HeadlessControlPeer::~HeadlessControlPeer() {
-    if (platform_.FocusedPeer == this) platform_.FocusedPeer = nullptr;
+    platform_.ForgetPeer(this);
 }
 
 void HeadlessControlPeer::HandleNeeded() {
@@ -199,18 +216,19 @@ int32_t HeadlessControlPeer::GetSystemMetrics(int Index) const {
     return (Index == SM_CXVSCROLL || Index == SM_CYHSCROLL) ? BarSize : 0;
 }
 
-bool HeadlessControlPeer::Focused() const { return platform_.FocusedPeer == this; }
+bool HeadlessControlPeer::Focused() const { return platform_.FocusedPeer() == this; }
 
 void HeadlessControlPeer::SetFocus() {
-    if (platform_.FocusedPeer == this) return;
-    if (HeadlessControlPeer* old = platform_.FocusedPeer) old->KillFocus();
-    platform_.FocusedPeer = this;
+    HeadlessControlPeer* old = platform_.FocusedPeer();
+    if (old == this) return;
+    if (old) old->KillFocus();
+    platform_.SetFocusedPeer(this);
     control_.WMSetFocus();
 }
 
 void HeadlessControlPeer::KillFocus() {
-    if (platform_.FocusedPeer != this) return;
-    platform_.FocusedPeer = nullptr;
+    if (platform_.FocusedPeer() != this) return;
+    platform_.SetFocusedPeer(nullptr);
     control_.WMKillFocus();
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Application.h"
@@ -81,10 +82,16 @@ public:
     std::optional<TPrinterInfo> DefaultPrinter() override { return Printer; }
 
     // The peer that has the keyboard focus on the calling thread (nullptr when none).
-    static thread_local HeadlessControlPeer* FocusedPeer;
+    HeadlessControlPeer* FocusedPeer();
+    // Gives the calling thread's focus to Peer (nullptr: to none).
+    void SetFocusedPeer(HeadlessControlPeer* Peer);
+    // Forgets Peer on every thread where it has the focus (it is going away,
+    // maybe on another thread than the one it was focused on).
+    void ForgetPeer(HeadlessControlPeer* Peer);
 
 private:
     std::mutex mutex_;
+    std::map<std::thread::id, HeadlessControlPeer*> focus_;
     bool clipboardOpen_ = false;
     std::map<std::string, std::vector<uint8_t>, std::less<>> clipboard_;
     std::optional<std::string> clipboardText_;

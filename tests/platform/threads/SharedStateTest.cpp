@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,23 @@ TEST(SharedState, TwoThreadsBuildAndUseTheirOwnHeadlessGrids) {
     EXPECT_EQ(a.FormatName, "format of thread 1");
     EXPECT_EQ(b.FormatName, "format of thread 2");
     EXPECT_EQ(platform.Messages.size(), 50u);
+}
+
+// A grid focused on one thread and destroyed on another leaves no focus behind
+// on the first (where a later SetFocus would otherwise reach the freed window).
+TEST(SharedState, GridHandedToAnotherThreadTakesItsFocusAlong) {
+    headless::Reset();
+    auto grid = std::make_unique<TTavoGrid>(nullptr);
+    grid->HandleNeeded();
+    grid->SetFocus();
+    std::thread([&] {
+        EXPECT_FALSE(grid->Focused()) << "the focus belongs to the thread that gave it";
+        grid.reset();
+    }).join();
+    TTavoGrid next(nullptr);
+    next.HandleNeeded();
+    next.SetFocus();
+    EXPECT_TRUE(next.Focused());
 }
 
 // The platform in use is created once, however many threads ask first.
