@@ -17,7 +17,13 @@
 
 namespace {
 
-std::string Blanks(int64_t Bytes) { return "1" + std::string(static_cast<size_t>(Bytes - 2), ' ') + "."; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about chained + on temporaries in optimised builds.
+std::string Blanks(int64_t Bytes) {
+    std::string s = "1";
+    s.append(static_cast<size_t>(Bytes - 2), ' ');
+    s += '.';
+    return s;
+}
 
 std::string Words(int64_t Bytes) {
     std::string s;
