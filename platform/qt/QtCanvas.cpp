@@ -13,6 +13,10 @@ namespace tavo::qt {
 
 namespace {
 
+// The window of pixels the canvas computes with: Qt's rasteriser works in 26.6
+// fixed point, so it stays well inside that range; no device is larger.
+constexpr int64_t WindowLimit = int64_t{1} << 24;
+
 // System colour indexes for the 3-D edges.
 constexpr int Color3DDkShadow = 21, Color3DLight = 22, ColorBtnShadow = 16, ColorBtnHighlight = 20;
 
@@ -82,10 +86,7 @@ void FillConvex(std::vector<QRect>& Rects, const std::vector<QPointF>& P) {
 }  // namespace
 
 QRect ClampedRect(int64_t X, int64_t Y, int64_t W, int64_t H) {
-    // Qt's rasteriser works in 26.6 fixed point, so the window kept is well
-    // inside its range; no device is larger.
-    static constexpr int64_t Limit = int64_t{1} << 24;
-    auto edge = [](int64_t V) { return static_cast<int>(std::clamp(V, -Limit, Limit)); };
+    auto edge = [](int64_t V) { return static_cast<int>(std::clamp(V, -WindowLimit, WindowLimit)); };
     const int l = edge(X), t = edge(Y), r = edge(X + std::max<int64_t>(W, 0)), b = edge(Y + std::max<int64_t>(H, 0));
     return QRect(l, t, r - l, b - t);
 }
@@ -118,32 +119,71 @@ QtCanvas::~QtCanvas() = default;
 
 // ---------------------------------------------------------------- strokes
 
-void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) {
+QRect QtCanvas::Window() const {
+    const QPaintDevice* device = painter_.device();
+    if (device && device->width() > 0 && device->height() > 0) return QRect(0, 0, device->width(), device->height());
+    return ClampedRect(-WindowLimit, -WindowLimit, 2 * WindowLimit, 2 * WindowLimit);
+}
+
+void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const {
     if (Pen.Style == psClear) return;
     const int w = std::max<int32_t>(BoundPenWidth(Pen.Width), 1);
     if (w == 1 && !Pen.Geometric) {
-        // A one-pixel line: A is painted, B is not.
+        // A one-pixel line: A is painted, B is not. Coordinates in 64 bits.
         auto pattern = PatternOf(Pen.Style);
-        if (!pattern && (A.X == B.X || A.Y == B.Y)) {
-            if (A.Y == B.Y && A.X != B.X)
-                S.On.emplace_back(std::min(A.X, B.X + 1), A.Y, std::abs(B.X - A.X), 1);
-            else if (A.X == B.X && A.Y != B.Y)
-                S.On.emplace_back(A.X, std::min(A.Y, B.Y + 1), 1, std::abs(B.Y - A.Y));
+        if (A.X == B.X || A.Y == B.Y) {
+            if (A == B) return;
+            const bool horizontal = A.Y == B.Y;
+            const int64_t a = horizontal ? A.X : A.Y, b = horizontal ? B.X : B.Y;
+            const int64_t across = horizontal ? A.Y : A.X;
+            if (!pattern) {
+                const int64_t lo = std::min(a, b + 1), n = a < b ? b - a : a - b;
+                S.On.push_back(horizontal ? ClampedRect(lo, across, n, 1) : ClampedRect(across, lo, 1, n));
+                return;
+            }
+            // Only the pixels on the device are walked; the pattern's phase at the
+            // first of them follows from the steps skipped.
+            const QRect window = Window();
+            const int64_t lowEnd = horizontal ? window.left() : window.top();
+            const int64_t highEnd = horizontal ? window.right() : window.bottom();
+            const int64_t acrossLow = horizontal ? window.top() : window.left();
+            const int64_t acrossHigh = horizontal ? window.bottom() : window.right();
+            const int64_t step = a < b ? 1 : -1, n = a < b ? b - a : a - b;
+            if (across < acrossLow || across > acrossHigh) return;
+            const int64_t first = std::max<int64_t>(0, step > 0 ? lowEnd - a : a - highEnd);
+            const int64_t last = std::min<int64_t>(n - 1, step > 0 ? highEnd - a : a - lowEnd);
+            int total = 0;
+            for (int k = 0; k < pattern->Count; ++k) total += pattern->Lengths[k];
+            int dash = 0, phase = static_cast<int>(first % total);
+            while (phase >= pattern->Lengths[dash]) phase -= pattern->Lengths[dash++];
+            int left = pattern->Lengths[dash] - phase;
+            for (int64_t i = first; i <= last; ++i) {
+                const int p = static_cast<int>(a + i * step), q = static_cast<int>(across);
+                AddPixel(dash % 2 == 0 ? S.On : S.Off, horizontal ? p : q, horizontal ? q : p);
+                if (--left == 0) {
+                    dash = (dash + 1) % pattern->Count;
+                    left = pattern->Lengths[dash];
+                }
+            }
             return;
         }
-        int x = A.X, y = A.Y;
-        const int dx = std::abs(B.X - A.X), dy = -std::abs(B.Y - A.Y);
-        const int sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
-        int err = dx + dy;
+        // FIXME: a diagonal line is walked pixel by pixel however far it reaches
+        // outside the device; only its pixels inside the device are kept.
+        const QRect window = Window();
+        int64_t x = A.X, y = A.Y;
+        const int64_t dx = std::abs(int64_t{B.X} - A.X), dy = -std::abs(int64_t{B.Y} - A.Y);
+        const int64_t sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
+        int64_t err = dx + dy;
         int dash = 0, left = pattern ? pattern->Lengths[0] : 0;
         while (x != B.X || y != B.Y) {
             bool on = !pattern || dash % 2 == 0;
-            AddPixel(on ? S.On : S.Off, x, y);
+            if (x >= window.left() && x <= window.right() && y >= window.top() && y <= window.bottom())
+                AddPixel(on ? S.On : S.Off, static_cast<int>(x), static_cast<int>(y));
             if (pattern && --left == 0) {
                 dash = (dash + 1) % pattern->Count;
                 left = pattern->Lengths[dash];
             }
-            int e2 = 2 * err;
+            int64_t e2 = 2 * err;
             if (e2 >= dy) { err += dy; x += sx; }
             if (e2 <= dx) { err += dx; y += sy; }
         }
@@ -350,7 +390,7 @@ int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
     const QFontMetrics& fm = Metrics();
     // Positions in 64 bits, kept within the window ClampedRect keeps: a
     // rectangle may span the whole of int32_t.
-    auto position = [](int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, -(1 << 24), 1 << 24)); };
+    auto position = [](int64_t V) { return static_cast<int>(std::clamp(V, -WindowLimit, WindowLimit)); };
     const int64_t width = int64_t{R.Right} - R.Left;
     const std::vector<TTextLine>& lines =
         Layout(Text, static_cast<int>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)), Flags);

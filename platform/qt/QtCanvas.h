@@ -92,7 +92,10 @@ private:
         std::vector<QRect> On;
         std::vector<QRect> Off;
     };
-    static void AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B);
+    // A line from A to B; one-pixel lines are walked only over the device's pixels.
+    void AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const;
+    // The pixels worth computing: the device, or the ClampedRect window without one.
+    QRect Window() const;
     void AddRectangleOutline(TStroke& S, QRect Path) const;
     void Paint(const TStroke& S);
     void PaintRects(const std::vector<QRect>& Rects, const QColor& Color, bool Xor);

@@ -194,6 +194,36 @@ TEST(QtCanvas, ExtremePenWidthsAndCoordinatesPaintWithoutOverflow) {
     }
 }
 
+// One-pixel lines reaching the ends of int32_t: solid ones are one rectangle,
+// dotted ones are walked only where they can be seen, with the dots where a
+// walk from their far end would have put them.
+TEST(QtCanvas, ThinLinesAcrossTheWholeRangeKeepTheirDots) {
+    auto draw = [](TPenStyle Style, TPoint A, TPoint B) {
+        CanvasImage img(20, 20);
+        img.Canvas().Pen.Style = Style;
+        img.Canvas().Brush.Style = bsClear;
+        img.Canvas().MoveTo(A.X, A.Y);
+        img.Canvas().LineTo(B.X, B.Y);
+        return img.Image().copy();
+    };
+    EXPECT_EQ(InkOf(draw(psSolid, {INT32_MIN, 3}, {INT32_MAX, 3}), White).Count, 20);
+    EXPECT_EQ(InkOf(draw(psSolid, {3, INT32_MAX}, {3, INT32_MIN}), White).Count, 20);
+    // INT32_MIN + 4 lies 2147483644 pixels before 0, as -1000 lies 1000 pixels
+    // before it: the same phase of the 6-pixel dot pattern at 0.
+    const QImage nearStart = draw(psDot, {-1000, 3}, {20, 3});
+    EXPECT_EQ(draw(psDot, {INT32_MIN + 4, 3}, {INT32_MAX, 3}), nearStart);
+    EXPECT_EQ(InkOf(nearStart, White).Count, 9);
+    // The same for the 24-pixel dash-dot pattern: INT32_MIN + 16 lies 2147483632
+    // pixels before 0, which is 1000 modulo 24.
+    const QImage nearStartVertical = draw(psDashDot, {3, -1000}, {3, 20});
+    EXPECT_EQ(draw(psDashDot, {3, INT32_MIN + 16}, {3, INT32_MAX}), nearStartVertical);
+    // From the far end backwards: 2147483647 - 19 pixels before 19, as 1000 - 19 before it.
+    const QImage backwards = draw(psDot, {1000, 3}, {-1, 3});
+    EXPECT_EQ(draw(psDot, {INT32_MAX - (2147483647 - 1000) % 6, 3}, {-1, 3}), backwards);
+    // A line wholly outside the image paints nothing and ends at once.
+    EXPECT_EQ(InkOf(draw(psDot, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MAX}), White).Count, 0);
+}
+
 TEST(QtCanvas, ExtremeFontSizesAreBoundedBeforeTheyBecomePixels) {
     TFont f;
     for (int32_t size : {INT32_MAX, MaxFontSize + 1}) {
