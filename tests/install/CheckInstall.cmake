@@ -1,6 +1,7 @@
 # Installs the built tree into a fresh prefix and builds and runs the consumer
 # project against it: once with COMPONENTS Core Expr while Qt cannot be found at
-# all, once with COMPONENTS Qt. Run by CTest (PackageInstall) in the normal build:
+# all, once with COMPONENTS Qt; and configures it once with no components while
+# Qt cannot be found. Run by CTest (PackageInstall) in the normal build:
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... [-DWITH_QT=ON] -P CheckInstall.cmake
 foreach(var BUILD_DIR SOURCE_DIR WORK_DIR GENERATOR CXX)
   if(NOT DEFINED ${var})
@@ -20,6 +21,11 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# Without components and without Qt: Core and Expr load, Qt stays out.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/consumer -B ${WORK_DIR}/plain -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_PLAIN=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
+message(STATUS "plain: configured")
 
 set(variants core)
 if(WITH_QT)
