@@ -344,6 +344,12 @@ double ArcCotan(double X) {
 }
 
 double Sqr(double X) { return Checked(X * X, X); }
+
+double FunctionResult(double R) {
+    if (std::isnan(R)) InvalidOp();
+    if (std::isinf(R)) Overflow();
+    return R;
+}
 double Sqrt(double X) { return Checked(std::sqrt(X), X); }
 
 }  // namespace ExprRules
@@ -377,7 +383,17 @@ int TYacc::ReadToken(TExprValue& Value) {
 double TYacc::CallFunction(const TShortString& Name, const TShortString& Args) {
     if (!FunctionHandler) throw Exception("TYacc.Parse: no FunctionHandler assigned");
     char upper[TShortString::MaxLength];
-    return FunctionHandler(UpperInto(Name.View(), upper), Args.View());
+    return ExprRules::FunctionResult(FunctionHandler(UpperInto(Name.View(), upper), Args.View()));
+}
+
+TYacc::TDeepState* TYacc::DeepStateStack() {
+    if (!deepStates_) deepStates_ = std::make_unique_for_overwrite<TDeepState[]>(DeepStackEntries);
+    return deepStates_.get();
+}
+
+TExprValue* TYacc::DeepValueStack() {
+    if (!deepValues_) deepValues_ = std::make_unique_for_overwrite<TExprValue[]>(DeepStackEntries);
+    return deepValues_.get();
 }
 
 }  // namespace tavo

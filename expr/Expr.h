@@ -13,11 +13,15 @@
 // Parse returns 1 for a formula the grammar rejects; numbers that cannot be
 // converted, floating-point faults and fatal scanner errors raise exceptions
 // (EConvertError, EZeroDivide, EInvalidOp, EOverflow, EScanError), and so do
-// the host's own FunctionHandler errors, unchanged.
+// the host's own FunctionHandler errors, unchanged. A FunctionHandler result
+// that is infinite raises EOverflow, a NaN EInvalidOp, as the evaluator's own
+// operations do. A parse needs a few kilobytes of machine stack, so it runs on
+// threads with small stacks too.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -128,12 +132,26 @@ public:
 
     // Used by the generated parser.
     int ReadToken(TExprValue& Value);
+    // Calls FunctionHandler; a result that is not a finite number raises like
+    // the evaluator's own operations: EOverflow for an infinity, EInvalidOp
+    // for NaN.
     double CallFunction(const TShortString& Name, const TShortString& Args);
     void SetResult(double Value) { result_ = Value; }
+
+    // Stacks of the full depth for runs nested deeper than the few entries the
+    // parser keeps on the machine stack: allocated on first use, kept for the
+    // next runs of this object. A value is 256 bytes, so the full depth on the
+    // machine stack would need over 256 KB of it.
+    static constexpr int DeepStackEntries = TYaccLib::MaxDepth + 1;
+    using TDeepState = int32_t;
+    TDeepState* DeepStateStack();
+    TExprValue* DeepValueStack();
 
 private:
     TYaccLib lib_;
     double result_ = 0;
+    std::unique_ptr<TDeepState[]> deepStates_;
+    std::unique_ptr<TExprValue[]> deepValues_;
 };
 
 }  // namespace tavo

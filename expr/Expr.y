@@ -3,9 +3,12 @@
    value stack as TExprValue (a number, a condition or a text).
 
    The parser is pure (no globals): the TYacc object is passed to the parser and
-   to the scanner callback by reference. Both stacks are fixed arrays of
-   TYaccLib::MaxDepth entries: a formula nested deeper is rejected, never a
-   reason to allocate. */
+   to the scanner callback by reference. Both stacks hold at most
+   TYaccLib::MaxDepth entries: a formula nested deeper is rejected. A value is
+   256 bytes, so only the first few entries live on the machine stack; a deeper
+   run moves on to stacks of the full depth that the TYacc object owns (see
+   MoveToDeepStacks), and a parse needs a few kilobytes of machine stack
+   however deep the formula. */
 
 %require "3.8"
 %define api.pure full
@@ -25,12 +28,44 @@
 #include "expr/ExprRules.h"
 #include "platform/runtime/RunTime.h"
 
-// One more than the entries a run may hold: the parser reports an overflow as
-// soon as its last array entry is filled.
-#define YYINITDEPTH (tavo::TYaccLib::MaxDepth + 1)
-#define YYMAXDEPTH YYINITDEPTH
+#include <cstring>
+
+// The entries kept on the machine stack (16 values: 4 KB), and the full depth:
+// one more than the entries a run may hold, since the parser reports an
+// overflow as soon as its last entry is filled.
+#define YYINITDEPTH 16
+#define YYMAXDEPTH (tavo::TYaccLib::MaxDepth + 1)
+static_assert(tavo::TYacc::DeepStackEntries == YYMAXDEPTH);
+
+// Called by the parser when its stacks are full. The first time in a run it
+// moves them to the parser object's stacks of the full depth; when those are
+// full too it reports the overflow (YYNOMEM: "memory exhausted", which
+// TYaccLib reports as "yyparse stack overflow") and the parse ends with 1. The
+// deep stacks are owned by the TYacc object, not allocated here, so an
+// exception from an action leaks nothing.
+#define yyoverflow(Message, States, StateBytes, Values, ValueBytes, Size) \
+    do {                                                                  \
+        static_cast<void>(Message);                                       \
+        if (*(Size) >= YYMAXDEPTH) YYNOMEM;                               \
+        MoveToDeepStacks(Parser, States, StateBytes, Values, ValueBytes); \
+        *(Size) = YYMAXDEPTH;                                             \
+    } while (0)
 
 namespace {
+
+template <typename State, typename Count>
+void MoveToDeepStacks(tavo::TYacc& Parser, State** States, Count StateBytes, tavo::TExprValue** Values,
+                      Count ValueBytes) {
+    static_assert(sizeof(State) <= sizeof(tavo::TYacc::TDeepState));
+    // The storage is at least as wide as a state entry; the parser's own
+    // (narrower) type is laid over it.
+    State* states = static_cast<State*>(static_cast<void*>(Parser.DeepStateStack()));
+    tavo::TExprValue* values = Parser.DeepValueStack();
+    std::memcpy(states, *States, static_cast<size_t>(StateBytes));
+    std::memcpy(values, *Values, static_cast<size_t>(ValueBytes));
+    *States = states;
+    *Values = values;
+}
 
 int tavoexpr_lex(tavo::TExprValue* Value, tavo::TYacc& Parser) { return Parser.ReadToken(*Value); }
 

@@ -5,8 +5,9 @@
 // EZeroDivide for x / 0 with x <> 0 (also COTAN(0), ARCCOTAN(0)), EInvalidOp
 // for 0 / 0, a NaN made from non-NaN operands (SQRT(-1), ARCSIN(2), inf - inf)
 // and ROUND or TRUNC of NaN or outside the signed 64-bit range, EOverflow for
-// an infinity made from finite operands. A NaN or infinity the host's function
-// handler returns flows on quietly, as IEEE arithmetic has it.
+// an infinity made from finite operands. The host's function handler is held
+// to the same rule: its result passes FunctionResult, so no infinity or NaN
+// enters a formula at all.
 #pragma once
 
 namespace tavo::ExprRules {
@@ -30,5 +31,7 @@ double ArcTan(double X);
 double ArcCotan(double X);
 double Sqr(double X);
 double Sqrt(double X);
+// A function handler's result: EOverflow for an infinity, EInvalidOp for NaN.
+double FunctionResult(double R);
 
 }  // namespace tavo::ExprRules

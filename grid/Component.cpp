@@ -111,7 +111,9 @@ bool Assign(T& field, T value) {
 void TCustomTavoGrid::SetClientLineColor(TColor Value) { if (Assign(clientLineColor_, Value)) RepaintGrid(); }
 void TCustomTavoGrid::SetFixedLineColor(TColor Value) { if (Assign(fixedLineColor_, Value)) RepaintGrid(); }
 void TCustomTavoGrid::SetFocusedTitleColor(TColor Value) { if (Assign(focusedTitleColor_, Value)) RepaintGrid(); }
-void TCustomTavoGrid::SetGridLineWidth(int32_t Value) { if (Assign(gridLineWidth_, Value)) RepaintGrid(); }
+void TCustomTavoGrid::SetGridLineWidth(int32_t Value) {
+    if (Assign(gridLineWidth_, BoundPenWidth(Value))) RepaintGrid();  // 0 .. MaxPenWidth
+}
 void TCustomTavoGrid::SetHighLightColor(TColor Value) { if (Assign(highLightColor_, Value)) RepaintGrid(); }
 void TCustomTavoGrid::SetHighLightTextColor(TColor Value) { if (Assign(highLightTextColor_, Value)) RepaintGrid(); }
 void TCustomTavoGrid::SetTitleColor(TColor Value) { if (Assign(titleColor_, Value)) RepaintGrid(); }

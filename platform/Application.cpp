@@ -2,46 +2,79 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tavo {
 
 namespace {
-std::unique_ptr<IPlatform>& Current() {
-    static std::unique_ptr<IPlatform> current;
+// The platform in use and the clipboard format names, each under its own lock.
+struct TCurrentPlatform {
+    std::mutex Mutex;
+    std::shared_ptr<IPlatform> Platform;
+};
+TCurrentPlatform& Current() {
+    static TCurrentPlatform current;
     return current;
 }
-std::vector<std::string>& FormatNames() {
-    static std::vector<std::string> names;
+struct TFormatNames {
+    std::mutex Mutex;
+    std::vector<std::string> Names;
+};
+TFormatNames& FormatNames() {
+    static TFormatNames names;
     return names;
 }
-std::vector<std::function<void()>>& ChangeHandlers() {
-    static std::vector<std::function<void()>> handlers;
+struct TChangeHandlers {
+    std::mutex Mutex;
+    std::vector<std::function<void()>> Handlers;
+};
+TChangeHandlers& ChangeHandlers() {
+    static TChangeHandlers handlers;
     return handlers;
 }
 constexpr uint16_t FirstPrivateFormat = 0xC000;
 }  // namespace
 
-IPlatform& Platform() {
+std::shared_ptr<IPlatform> CurrentPlatform() {
     auto& current = Current();
-    if (!current) current = std::make_unique<headless::HeadlessPlatform>();
-    return *current;
+    std::lock_guard lock(current.Mutex);
+    if (!current.Platform) current.Platform = std::make_shared<headless::HeadlessPlatform>();
+    return current.Platform;
 }
+
+IPlatform& Platform() { return *CurrentPlatform(); }
 
 void SetPlatform(std::unique_ptr<IPlatform> Implementation) {
-    Current() = std::move(Implementation);
-    for (const auto& handler : ChangeHandlers()) handler();
+    std::shared_ptr<IPlatform> previous;
+    {
+        auto& current = Current();
+        std::lock_guard lock(current.Mutex);
+        previous = std::exchange(current.Platform, std::shared_ptr<IPlatform>(std::move(Implementation)));
+    }
+    // The previous platform goes when its last control does (here, when none is left).
+    std::vector<std::function<void()>> handlers;
+    {
+        std::lock_guard lock(ChangeHandlers().Mutex);
+        handlers = ChangeHandlers().Handlers;
+    }
+    for (const auto& handler : handlers) handler();
 }
 
-void OnPlatformChanged(std::function<void()> Handler) { ChangeHandlers().push_back(std::move(Handler)); }
+void OnPlatformChanged(std::function<void()> Handler) {
+    std::lock_guard lock(ChangeHandlers().Mutex);
+    ChangeHandlers().Handlers.push_back(std::move(Handler));
+}
 
 int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
     return Platform().MessageBox(Text, Caption, Flags);
 }
 
 uint16_t RegisterClipboardFormat(std::string_view Name) {
-    auto& names = FormatNames();
+    auto& formats = FormatNames();
+    std::lock_guard lock(formats.Mutex);
+    auto& names = formats.Names;
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == Name) return static_cast<uint16_t>(FirstPrivateFormat + i);
     names.emplace_back(Name);
@@ -49,7 +82,9 @@ uint16_t RegisterClipboardFormat(std::string_view Name) {
 }
 
 std::string ClipboardFormatName(uint16_t Format) {
-    auto& names = FormatNames();
+    auto& formats = FormatNames();
+    std::lock_guard lock(formats.Mutex);
+    auto& names = formats.Names;
     if (Format < FirstPrivateFormat || Format - FirstPrivateFormat >= static_cast<int>(names.size())) return {};
     return names[Format - FirstPrivateFormat];
 }
@@ -67,17 +102,26 @@ std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format) {
 }
 
 void TScreen::SetCursor(int Id, const TCursorImage& Image) {
-    auto it = std::find_if(cursors_.begin(), cursors_.end(), [&](const auto& p) { return p.first == Id; });
-    if (it != cursors_.end())
-        it->second = Image;
-    else
-        cursors_.emplace_back(Id, Image);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(cursors_.begin(), cursors_.end(), [&](const auto& p) { return p.first == Id; });
+        auto same = [&](const TCursorImage& C) {
+            return C.Width == Image.Width && C.Height == Image.Height && C.HotX == Image.HotX &&
+                   C.HotY == Image.HotY && C.Pixels == Image.Pixels;
+        };
+        if (it == cursors_.end())
+            cursors_.emplace_back(Id, std::make_shared<const TCursorImage>(Image));
+        else if (!same(*it->second))
+            it->second = std::make_shared<const TCursorImage>(Image);
+    }
+    // Every platform learns the picture, also one picked after it was first set.
     Platform().RegisterCursor(Id, Image);
 }
 
-const TCursorImage* TScreen::Cursor(int Id) const {
+std::shared_ptr<const TCursorImage> TScreen::Cursor(int Id) const {
+    std::lock_guard lock(mutex_);
     for (const auto& p : cursors_)
-        if (p.first == Id) return &p.second;
+        if (p.first == Id) return p.second;
     return nullptr;
 }
 

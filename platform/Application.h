@@ -3,11 +3,20 @@
 // printer. Each forwards to the platform implementation picked at start-up
 // (SetPlatform); when none was picked the headless one serves, so a plain
 // program or test can use a grid at once.
+//
+// Threads: Qt controls live on the one GUI thread; headless controls may live
+// on any thread, each used by one thread at a time. The process-wide state here
+// (the platform in use, the clipboard format names, the cursor table) is
+// guarded, so threads may create and use their own controls at the same time.
+// Every control keeps the platform it was created on alive for its lifetime, so
+// picking another platform (SetPlatform, headless::Reset) never leaves a living
+// control on a freed one; controls created afterwards use the new platform.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,10 +79,14 @@ public:
     virtual std::optional<TPrinterInfo> DefaultPrinter() = 0;
 };
 
-// The platform in use (the headless one unless SetPlatform picked another).
+// The platform in use (the headless one unless SetPlatform picked another). The
+// reference stays valid until the next SetPlatform; CurrentPlatform shares
+// ownership instead (controls hold it that way).
 IPlatform& Platform();
-// Picks the implementation once at start-up, before any control exists, then runs
-// every handler added by OnPlatformChanged (in the order they were added).
+std::shared_ptr<IPlatform> CurrentPlatform();
+// Picks the implementation, normally once at start-up, then runs every handler
+// added by OnPlatformChanged (in the order they were added). Controls that exist
+// keep the platform they were created on.
 void SetPlatform(std::unique_ptr<IPlatform> Implementation);
 // Lets a unit that measures the platform (device units, for example) measure again
 // when another implementation is picked, without the platform knowing that unit.
@@ -93,15 +106,20 @@ void EmptyClipboard();
 void SetClipboardData(uint16_t Format, std::vector<uint8_t> Bytes);
 std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format);
 
-// Screen: the cursor table.
+// Screen: the cursor table, shared by all threads. An entry that is replaced
+// stays alive for whoever still holds it.
 class TScreen {
 public:
+    // Sets the picture of cursor Id and registers it with the platform in use;
+    // an unchanged picture is not set again.
     void SetCursor(int Id, const TCursorImage& Image);
-    const TCursorImage* Cursor(int Id) const;
+    // The picture of cursor Id; null when none was set.
+    std::shared_ptr<const TCursorImage> Cursor(int Id) const;
     std::vector<std::string> Fonts() const { return Platform().FontNames(); }
 
 private:
-    std::vector<std::pair<int, TCursorImage>> cursors_;
+    mutable std::mutex mutex_;
+    std::vector<std::pair<int, std::shared_ptr<const TCursorImage>>> cursors_;
 };
 TScreen& Screen();
 

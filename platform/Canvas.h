@@ -4,6 +4,7 @@
 // Right and Bottom edge; LineTo does not paint its end point.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,6 +13,21 @@
 #include "platform/runtime/Text.h"
 
 namespace tavo {
+
+// Bounds of the values a canvas draws with. Pen widths and font sizes are
+// clamped to them where they enter (a grid's line widths and font sizes, cell
+// records and block images, streamed forms, a control's font), and every canvas
+// clamps again before it measures or draws, computing in 64-bit arithmetic, so
+// no value of an int32_t overflows anything.
+//   pen widths  0 .. 1024 pixels
+//   font sizes  -1638 .. 1638 (points; a negative size is a height in pixels);
+//               1638 points is the largest size the system's font dialog offers
+constexpr int32_t MaxPenWidth = 1024;
+constexpr int32_t MaxFontSize = 1638;
+constexpr int32_t BoundPenWidth(int64_t Width) { return static_cast<int32_t>(std::clamp<int64_t>(Width, 0, MaxPenWidth)); }
+constexpr int32_t BoundFontSize(int64_t Size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(Size, -MaxFontSize, MaxFontSize));
+}
 
 struct TPen {
     TColor Color = clBlack;

@@ -1,17 +1,28 @@
 #include "platform/Control.h"
 
+#include <algorithm>
+
 #include "platform/Application.h"
 #include "platform/runtime/Exceptions.h"
 
 namespace tavo {
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner) {
-    peer_ = Platform().CreateControlPeer(*this);
+TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner), platform_(CurrentPlatform()) {
+    peer_ = platform_->CreateControlPeer(*this);
 }
 
 TCustomControl::~TCustomControl() = default;
 
+namespace {
+int32_t BoundCoordinate(int32_t V) { return std::clamp(V, -MaxControlCoordinate, MaxControlCoordinate); }
+int32_t BoundExtent(int32_t V) { return std::clamp(V, 0, MaxControlExtent); }
+}  // namespace
+
 void TCustomControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    ALeft = BoundCoordinate(ALeft);
+    ATop = BoundCoordinate(ATop);
+    AWidth = BoundExtent(AWidth);
+    AHeight = BoundExtent(AHeight);
     if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
     left_ = ALeft;
     top_ = ATop;
@@ -21,10 +32,10 @@ void TCustomControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int3
 }
 
 void TCustomControl::BoundsChangedByPeer(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-    left_ = ALeft;
-    top_ = ATop;
-    width_ = AWidth;
-    height_ = AHeight;
+    left_ = BoundCoordinate(ALeft);
+    top_ = BoundCoordinate(ATop);
+    width_ = BoundExtent(AWidth);
+    height_ = BoundExtent(AHeight);
 }
 
 int32_t TCustomControl::ClientWidth() const { return peer_->ClientWidth(); }
@@ -39,6 +50,7 @@ void TCustomControl::SetColor(TColor Value) {
 
 void TCustomControl::SetFont(const TFont& Value) {
     font_ = Value;
+    font_.Size = BoundFontSize(Value.Size);
     CMFontChanged();
 }
 

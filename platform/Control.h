@@ -22,6 +22,7 @@ namespace tavo {
 
 class TFiler;
 class TCustomControl;
+class IPlatform;
 
 class TObject {
 public:
@@ -113,6 +114,13 @@ public:
     virtual TCanvas& ScreenCanvas() = 0;
 };
 
+// Bounds of a control's position and size, applied where they enter
+// (SetBounds, BoundsChangedByPeer): Left and Top -16777215 .. 16777215, Width
+// and Height 0 .. 16777215 (the largest window size the window system takes).
+// A control's font size is bounded as every canvas font is (BoundFontSize).
+constexpr int32_t MaxControlCoordinate = 16777215;
+constexpr int32_t MaxControlExtent = 16777215;
+
 class TCustomControl : public TComponent {
 public:
     explicit TCustomControl(TComponent* AOwner);
@@ -120,7 +128,7 @@ public:
     TCustomControl(const TCustomControl&) = delete;
     TCustomControl& operator=(const TCustomControl&) = delete;
 
-    // Bounds in the parent's coordinates.
+    // Bounds in the parent's coordinates, clamped to the bounds above.
     int32_t Left() const { return left_; }
     int32_t Top() const { return top_; }
     int32_t Width() const { return width_; }
@@ -229,6 +237,9 @@ public:
     virtual void DefineProperties(TFiler& /*Filer*/) {}
 
 private:
+    // The platform the window was made by, kept alive as long as the control
+    // (declared first, so it outlives the peer).
+    std::shared_ptr<IPlatform> platform_;
     std::unique_ptr<IControlPeer> peer_;
     TCanvas* paintCanvas_ = nullptr;
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -38,7 +38,7 @@ void TCustomTavoGrid::ApplyCellProp(TCellInfo& Info, int32_t, int32_t, TCellProp
         case cpMaxLength: Info.MaxLength = Value; break;
         case cpIntLength: Info.IntLength = Value; break;
         case cpDecLength: Info.DecLength = Value; break;
-        case cpLineWidth: Info.LineWidth = Value; break;
+        case cpLineWidth: Info.LineWidth = BoundPenWidth(Value); break;  // 0 .. MaxPenWidth
         case cpPenStyle: if (ValidPenStyle(low)) Info.PenStyle = static_cast<TPenStyle>(low); break;
         case cpReserved: Info.Reserved = Value; break;
         case cpColor: Info.Color = Value; break;
@@ -125,7 +125,10 @@ void TCustomTavoGrid::SetCellAlignMode(TAlignMode Value) {
 void TCustomTavoGrid::SetCellShowForeText(bool Value) { ApplyCellPropToAll(cpShowForeText, Value); cellShowForeText_ = Value; }
 void TCustomTavoGrid::SetCellReadOnly(bool Value) { ApplyCellPropToAll(cpReadOnly, Value); cellReadOnly_ = Value; }
 void TCustomTavoGrid::SetCellAutoWordBreak(bool Value) { ApplyCellPropToAll(cpAutoWordBreak, Value); cellAutoWordBreak_ = Value; }
-void TCustomTavoGrid::SetCellLineWidth(int32_t Value) { ApplyCellPropToAll(cpLineWidth, Value); cellLineWidth_ = Value; }
+void TCustomTavoGrid::SetCellLineWidth(int32_t Value) {
+    ApplyCellPropToAll(cpLineWidth, Value);
+    cellLineWidth_ = BoundPenWidth(Value);
+}
 void TCustomTavoGrid::SetCellPenStyle(TPenStyle Value) {
     if (!ValidPenStyle(Value)) return;
     ApplyCellPropToAll(cpPenStyle, Value);

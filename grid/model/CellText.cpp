@@ -37,11 +37,12 @@ std::string FormatNumberText(std::string_view S, int IntLength, int DecLength, b
     // and keeps an absurd IntLength from allocating gigabytes.
     int width = std::clamp(IntLength, -1024, 1024);
     std::string f = ThousandSep ? FormatNumber(v, width, DecLength) : FormatFixed(v, width, DecLength);
-    // These two steps look for the character "." itself, whatever the locale's
-    // decimal separator is.
-    if (!TrailingZero && f.find('.') != std::string::npos)
+    // Zeros are decimals only after the decimal separator: a thousand separator
+    // (which may be ".") never lets "1.230" lose the zero of its units.
+    const char point = FormatSettings().DecimalSeparator;
+    if (!TrailingZero && f.find(point) != std::string::npos)
         while (!f.empty() && f.back() == '0') f.pop_back();
-    if (!f.empty() && f.back() == '.') f.pop_back();
+    if (!f.empty() && f.back() == point) f.pop_back();
     return Trim(f);
 }
 

@@ -25,6 +25,7 @@ std::unique_ptr<IControlPeer> HeadlessPlatform::CreateControlPeer(TCustomControl
 }
 
 int HeadlessPlatform::MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
+    std::lock_guard lock(mutex_);
     Messages.push_back({std::string(Text), std::string(Caption), Flags});
     if (MessageAnswers.empty()) return IDOK;
     int answer = MessageAnswers.front();
@@ -33,31 +34,72 @@ int HeadlessPlatform::MessageBox(std::string_view Text, std::string_view Caption
 }
 
 bool HeadlessPlatform::OpenClipboard() {
+    std::lock_guard lock(mutex_);
     if (ClipboardBusy || clipboardOpen_) return false;
     clipboardOpen_ = true;
     return true;
 }
-void HeadlessPlatform::CloseClipboard() { clipboardOpen_ = false; }
+void HeadlessPlatform::CloseClipboard() {
+    std::lock_guard lock(mutex_);
+    clipboardOpen_ = false;
+}
 void HeadlessPlatform::EmptyClipboard() {
+    std::lock_guard lock(mutex_);
     clipboard_.clear();
     clipboardText_.reset();
 }
 void HeadlessPlatform::SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) {
+    std::lock_guard lock(mutex_);
     clipboard_[std::string(FormatName)] = std::move(Bytes);
 }
 std::optional<std::vector<uint8_t>> HeadlessPlatform::GetClipboardData(std::string_view FormatName) {
+    std::lock_guard lock(mutex_);
     auto it = clipboard_.find(FormatName);
     if (it == clipboard_.end()) return std::nullopt;
     return it->second;
 }
-std::optional<std::string> HeadlessPlatform::GetClipboardText() { return clipboardText_; }
-void HeadlessPlatform::SetClipboardText(std::string_view Text) { clipboardText_ = std::string(Text); }
+std::optional<std::string> HeadlessPlatform::GetClipboardText() {
+    std::lock_guard lock(mutex_);
+    return clipboardText_;
+}
+void HeadlessPlatform::SetClipboardText(std::string_view Text) {
+    std::lock_guard lock(mutex_);
+    clipboardText_ = std::string(Text);
+}
 
 void HeadlessPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {
-    Popups.push_back({&Menu, X, Y});
-    if (ChoosePopupItem) {
-        if (TMenuItem* item = ChoosePopupItem(Menu)) item->Click();
+    TMenuItem* chosen = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        Popups.push_back({&Menu, X, Y});
+        if (ChoosePopupItem) chosen = ChoosePopupItem(Menu);
     }
+    // The click runs outside the lock: its handler may use the platform again.
+    if (chosen) chosen->Click();
+}
+
+HeadlessControlPeer* HeadlessPlatform::FocusedPeer() {
+    std::lock_guard lock(mutex_);
+    auto it = focus_.find(std::this_thread::get_id());
+    return it == focus_.end() ? nullptr : it->second;
+}
+
+void HeadlessPlatform::SetFocusedPeer(HeadlessControlPeer* Peer) {
+    std::lock_guard lock(mutex_);
+    if (Peer)
+        focus_[std::this_thread::get_id()] = Peer;
+    else
+        focus_.erase(std::this_thread::get_id());
+}
+
+void HeadlessPlatform::ForgetPeer(HeadlessControlPeer* Peer) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(focus_, [Peer](const auto& Entry) { return Entry.second == Peer; });
+}
+
+void HeadlessPlatform::RegisterCursor(int Id, const TCursorImage& Image) {
+    std::lock_guard lock(mutex_);
+    Cursors[Id] = Image;
 }
 
 // ---------------------------------------------------------------- control peer
@@ -68,7 +110,7 @@ HeadlessControlPeer::HeadlessControlPeer(HeadlessPlatform& Platform, TCustomCont
     : platform_(Platform), control_(Control) {}
 
 HeadlessControlPeer::~HeadlessControlPeer() {
-    if (platform_.FocusedPeer == this) platform_.FocusedPeer = nullptr;
+    platform_.ForgetPeer(this);
 }
 
 void HeadlessControlPeer::HandleNeeded() {
@@ -89,16 +131,20 @@ bool HeadlessControlPeer::BarShown(int Bar) const {
     return handle_ && BarAllowed(Bar) && rangeMin_[Bar] != rangeMax_[Bar];
 }
 
+// The outer size less the frame and the bar, in 64 bits: the control bounds
+// its size, and this stays correct for any int32_t all the same.
 int32_t HeadlessControlPeer::ClientWidth() const {
-    int32_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
+    int64_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
     if (!handle_) frame = 0;
-    return std::max(0, control_.Width() - 2 * frame - (BarShown(SB_VERT) ? BarSize : 0));
+    int64_t w = int64_t{control_.Width()} - 2 * frame - (BarShown(SB_VERT) ? BarSize : 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(w, 0, INT32_MAX));
 }
 
 int32_t HeadlessControlPeer::ClientHeight() const {
-    int32_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
+    int64_t frame = (params_.ExStyle & WS_EX_CLIENTEDGE) ? 2 : (params_.Style & WS_BORDER) ? 1 : 0;
     if (!handle_) frame = 0;
-    return std::max(0, control_.Height() - 2 * frame - (BarShown(SB_HORZ) ? BarSize : 0));
+    int64_t h = int64_t{control_.Height()} - 2 * frame - (BarShown(SB_HORZ) ? BarSize : 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
 }
 
 void HeadlessControlPeer::ClientMaybeChanged(int32_t OldW, int32_t OldH) {
@@ -170,18 +216,19 @@ int32_t HeadlessControlPeer::GetSystemMetrics(int Index) const {
     return (Index == SM_CXVSCROLL || Index == SM_CYHSCROLL) ? BarSize : 0;
 }
 
-bool HeadlessControlPeer::Focused() const { return platform_.FocusedPeer == this; }
+bool HeadlessControlPeer::Focused() const { return platform_.FocusedPeer() == this; }
 
 void HeadlessControlPeer::SetFocus() {
-    if (platform_.FocusedPeer == this) return;
-    if (HeadlessControlPeer* old = platform_.FocusedPeer) old->KillFocus();
-    platform_.FocusedPeer = this;
+    HeadlessControlPeer* old = platform_.FocusedPeer();
+    if (old == this) return;
+    if (old) old->KillFocus();
+    platform_.SetFocusedPeer(this);
     control_.WMSetFocus();
 }
 
 void HeadlessControlPeer::KillFocus() {
-    if (platform_.FocusedPeer != this) return;
-    platform_.FocusedPeer = nullptr;
+    if (platform_.FocusedPeer() != this) return;
+    platform_.SetFocusedPeer(nullptr);
     control_.WMKillFocus();
 }
 

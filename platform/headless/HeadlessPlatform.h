@@ -3,14 +3,22 @@
 // the clipboard is a process-wide byte store; control peers record invalidated
 // rectangles, pixel moves and scroll-bar state and model the client area
 // shrinking when a scroll bar appears.
+//
+// Threads: controls on several threads may share one headless platform. Its
+// calls (message boxes, clipboard, popups, cursors) take the platform's lock;
+// the keyboard focus is kept per thread, as each thread of the window system
+// has its own. The public records (Messages, MessageAnswers, Popups, Cursors,
+// ...) are for a test to fill and read while no other thread uses the platform.
 #pragma once
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Application.h"
@@ -69,14 +77,21 @@ public:
     std::vector<std::string> Fonts{"宋体", "楷体_GB2312", "Tahoma"};
     std::vector<std::string> FontNames() override { return Fonts; }
     std::map<int, TCursorImage> Cursors;
-    void RegisterCursor(int Id, const TCursorImage& Image) override { Cursors[Id] = Image; }
+    void RegisterCursor(int Id, const TCursorImage& Image) override;
     std::optional<TPrinterInfo> Printer;
     std::optional<TPrinterInfo> DefaultPrinter() override { return Printer; }
 
-    // The peer that has the keyboard focus (nullptr when none).
-    HeadlessControlPeer* FocusedPeer = nullptr;
+    // The peer that has the keyboard focus on the calling thread (nullptr when none).
+    HeadlessControlPeer* FocusedPeer();
+    // Gives the calling thread's focus to Peer (nullptr: to none).
+    void SetFocusedPeer(HeadlessControlPeer* Peer);
+    // Forgets Peer on every thread where it has the focus (it is going away,
+    // maybe on another thread than the one it was focused on).
+    void ForgetPeer(HeadlessControlPeer* Peer);
 
 private:
+    std::mutex mutex_;
+    std::map<std::thread::id, HeadlessControlPeer*> focus_;
     bool clipboardOpen_ = false;
     std::map<std::string, std::vector<uint8_t>, std::less<>> clipboard_;
     std::optional<std::string> clipboardText_;

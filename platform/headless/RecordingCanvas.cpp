@@ -5,18 +5,6 @@
 namespace tavo::headless {
 
 namespace {
-// Code points of a UTF-8 text (bytes of invalid sequences count one each).
-std::vector<std::string> Chars(std::string_view s) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        n = std::min(n, s.size() - i);
-        out.emplace_back(s.substr(i, n));
-        i += n;
-    }
-    return out;
-}
 std::string StripPrefixes(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -77,10 +65,29 @@ void RecordingCanvas::DrawEdge(const TRect& R, uint32_t Edge, uint32_t Flags) {
     Ops.push_back(std::move(op));
 }
 
+namespace {
+// The size the metrics use: bounded, by its magnitude.
+int64_t MetricSize(int32_t Size) {
+    int64_t s = BoundFontSize(Size);
+    return s < 0 ? -s : s;
+}
+int32_t Saturated(int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); }
+// Bytes of the UTF-8 sequence that starts with C (an invalid byte counts one).
+size_t SequenceLength(unsigned char C) { return C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 1; }
+}  // namespace
+
+int64_t RecordingCanvas::CharUnit() const { return std::max<int64_t>(MetricSize(Font.Size) - 2, 1); }
+int32_t RecordingCanvas::LineHeight() const { return Saturated(MetricSize(Font.Size) + 5); }
+
 int32_t RecordingCanvas::TextWidth(std::string_view Text) {
-    int32_t w = 0, unit = std::max(Font.Size - 2, 1);
-    for (const auto& ch : Chars(Text)) w += ch.size() == 1 ? unit : 2 * unit;
-    return w;
+    int64_t w = 0;
+    const int64_t unit = CharUnit();
+    for (size_t i = 0; i < Text.size();) {
+        size_t n = std::min(SequenceLength(static_cast<unsigned char>(Text[i])), Text.size() - i);
+        w += n == 1 ? unit : 2 * unit;
+        i += n;
+    }
+    return Saturated(w);
 }
 int32_t RecordingCanvas::TextHeight(std::string_view) { return LineHeight(); }
 
@@ -101,43 +108,55 @@ std::vector<std::string> RecordingCanvas::LayoutLines(std::string_view Text, int
         }
     }
     if (!(Flags & DT_WORDBREAK) || (Flags & DT_SINGLELINE)) return paragraphs;
+    // Break at spaces; a word wider than the line stays whole; CJK characters
+    // break anywhere. The width of the line so far is kept as a running sum
+    // (each piece is measured once), so the layout is linear in the text.
+    const int64_t unit = CharUnit();
     std::vector<std::string> lines;
     for (const auto& para : paragraphs) {
-        // Break at spaces; a word wider than the line stays whole; CJK characters
-        // break anywhere.
         std::string line;
-        auto chars = Chars(para);
+        int64_t lineWidth = 0;
         size_t i = 0;
-        while (i < chars.size()) {
-            std::string word;
-            if (chars[i].size() > 1) {
-                word = chars[i++];
-            } else {
-                while (i < chars.size() && chars[i].size() == 1 && chars[i] != " ") word += chars[i++];
-                if (word.empty()) word = chars[i++];  // a space
+        while (i < para.size()) {
+            // The next piece: one character outside ASCII, one space, or a run
+            // of other single-byte characters.
+            size_t n = std::min(SequenceLength(static_cast<unsigned char>(para[i])), para.size() - i);
+            size_t end = i + n;
+            int64_t pieceWidth = n == 1 ? unit : 2 * unit;
+            if (n == 1 && para[i] != ' ') {
+                while (end < para.size() && para[end] != ' ' &&
+                       std::min(SequenceLength(static_cast<unsigned char>(para[end])), para.size() - end) == 1) {
+                    ++end;
+                    pieceWidth += unit;
+                }
             }
-            std::string candidate = line + word;
-            if (!line.empty() && TextWidth(candidate) > Width && word != " ") {
-                while (!line.empty() && line.back() == ' ') line.pop_back();
-                lines.push_back(line);
-                line = word;
+            std::string_view piece(para.data() + i, end - i);
+            i = end;
+            if (!line.empty() && lineWidth + pieceWidth > Width && piece != " ") {
+                // The line ends before this piece, without its trailing blanks.
+                size_t kept = line.find_last_not_of(' ');
+                line.resize(kept == std::string::npos ? 0 : kept + 1);
+                lines.push_back(std::move(line));
+                line.assign(piece);
+                lineWidth = pieceWidth;
             } else {
-                line = candidate;
+                line += piece;
+                lineWidth += pieceWidth;
             }
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
     return lines;
 }
 
 int32_t RecordingCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
-    auto lines = LayoutLines(Text, R.Width(), Flags);
-    int32_t height = static_cast<int32_t>(lines.size()) * LineHeight();
+    auto lines = LayoutLines(Text, Saturated(int64_t{R.Right} - R.Left), Flags);
+    const int32_t height = Saturated(static_cast<int64_t>(lines.size()) * LineHeight());
     if (Flags & DT_CALCRECT) {
         int32_t w = 0;
         for (const auto& l : lines) w = std::max(w, TextWidth(l));
-        R.Right = R.Left + w;
-        R.Bottom = R.Top + height;
+        R.Right = Saturated(int64_t{R.Left} + w);
+        R.Bottom = Saturated(int64_t{R.Top} + height);
         return height;
     }
     auto op = Op(TCanvasOp::Text);

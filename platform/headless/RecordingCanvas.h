@@ -1,7 +1,10 @@
 // A canvas that records every call, for tests of what the grid paints. Text is
 // measured with simple deterministic metrics: every character of a font of size
-// S is S - 2 pixels wide (twice that for characters outside ASCII) and a line is
-// S + 5 pixels high (9-point text: 7 by 14).
+// S is S - 2 pixels wide, at least 1 (twice that for characters outside ASCII)
+// and a line is S + 5 pixels high (9-point text: 7 by 14). S is the font size
+// bounded to -MaxFontSize .. MaxFontSize (a negative size counts by its
+// magnitude, as a height in pixels); widths add up in 64 bits and saturate at
+// INT32_MAX. Word-wrapped layout takes time linear in the text's length.
 #pragma once
 
 #include <string>
@@ -46,10 +49,11 @@ public:
 
     // Lays Text out as DrawText would (lines after word breaks; prefixes removed).
     std::vector<std::string> LayoutLines(std::string_view Text, int32_t Width, uint32_t Flags);
-    int32_t LineHeight() const { return Font.Size + 5; }
+    int32_t LineHeight() const;
 
 private:
     TCanvasOp Op(TCanvasOp::Kind k) const;
+    int64_t CharUnit() const;
     TPoint pos_;
     std::optional<TRect> clip_;
 };

@@ -13,6 +13,10 @@ namespace tavo::qt {
 
 namespace {
 
+// The window of pixels the canvas computes with: Qt's rasteriser works in 26.6
+// fixed point, so it stays well inside that range; no device is larger.
+constexpr int64_t WindowLimit = int64_t{1} << 24;
+
 // System colour indexes for the 3-D edges.
 constexpr int Color3DDkShadow = 21, Color3DLight = 22, ColorBtnShadow = 16, ColorBtnHighlight = 20;
 
@@ -81,6 +85,12 @@ void FillConvex(std::vector<QRect>& Rects, const std::vector<QPointF>& P) {
 
 }  // namespace
 
+QRect ClampedRect(int64_t X, int64_t Y, int64_t W, int64_t H) {
+    auto edge = [](int64_t V) { return static_cast<int>(std::clamp(V, -WindowLimit, WindowLimit)); };
+    const int l = edge(X), t = edge(Y), r = edge(X + std::max<int64_t>(W, 0)), b = edge(Y + std::max<int64_t>(H, 0));
+    return QRect(l, t, r - l, b - t);
+}
+
 QColor ToQColor(TColor Color) {
     uint32_t rgb = ColorToRGB(Color);
     return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>((rgb >> 16) & 0xFF));
@@ -88,7 +98,8 @@ QColor ToQColor(TColor Color) {
 
 QFont ToQFont(const TFont& Font, int DpiY) {
     QFont f(ToQString(Font.Name.view()));
-    int pixels = Font.Size > 0 ? MulDiv(Font.Size, DpiY > 0 ? DpiY : 96, 72) : -Font.Size;
+    const int32_t size = BoundFontSize(Font.Size);
+    int pixels = size > 0 ? MulDiv(size, DpiY > 0 ? std::min(DpiY, 9600) : 96, 72) : -size;
     f.setPixelSize(std::max(pixels, 1));
     // The Song face is drawn from its bitmap glyphs at text sizes, crisp as the
     // grid's cell font looks on its home system; smoothing turns it grey and faint.
@@ -108,63 +119,55 @@ QtCanvas::~QtCanvas() = default;
 
 // ---------------------------------------------------------------- strokes
 
+QRect QtCanvas::Window() const {
+    const QPaintDevice* device = painter_.device();
+    if (device && device->width() > 0 && device->height() > 0) return QRect(0, 0, device->width(), device->height());
+    return ClampedRect(-WindowLimit, -WindowLimit, 2 * WindowLimit, 2 * WindowLimit);
+}
+
 QRect QtCanvas::VisibleArea() const {
-    // The device, narrowed by the clip; one pixel of margin on every side. Under
-    // a transformation everything counts as visible.
-    constexpr int Huge = 1 << 30;
-    if (!painter_.transform().isIdentity() || !painter_.device()) return QRect(QPoint(-Huge, -Huge), QPoint(Huge, Huge));
-    QRect area(0, 0, painter_.device()->width(), painter_.device()->height());
-    if (painter_.hasClipping()) area &= painter_.clipBoundingRect().toAlignedRect();
+    // Under a transformation the whole window counts as visible.
+    QRect area = Window();
+    if (painter_.hasClipping() && painter_.transform().isIdentity())
+        area &= painter_.clipBoundingRect().toAlignedRect();
     return area.adjusted(-1, -1, 1, 1);
 }
 
 void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const {
     if (Pen.Style == psClear) return;
-    const int w = std::max<int32_t>(Pen.Width, 1);
+    const int w = std::max<int32_t>(BoundPenWidth(Pen.Width), 1);
     if (w == 1 && !Pen.Geometric) {
-        // A one-pixel line: A is painted, B is not.
+        // A one-pixel line: A is painted, B is not. Coordinates in 64 bits.
         auto pattern = PatternOf(Pen.Style);
-        if (!pattern && (A.X == B.X || A.Y == B.Y)) {
-            if (A.Y == B.Y && A.X != B.X)
-                S.On.emplace_back(std::min(A.X, B.X + 1), A.Y, std::abs(B.X - A.X), 1);
-            else if (A.X == B.X && A.Y != B.Y)
-                S.On.emplace_back(A.X, std::min(A.Y, B.Y + 1), 1, std::abs(B.Y - A.Y));
-            return;
-        }
-        int x = A.X, y = A.Y;
-        const int dx = std::abs(B.X - A.X), dy = -std::abs(B.Y - A.Y);
-        const int sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
-        int err = dx + dy;
-        int dash = 0, left = pattern ? pattern->Lengths[0] : 0;
-        if (pattern && (A.X == B.X || A.Y == B.Y)) {
-            // A styled line along an axis is rasterised only where it can be seen,
-            // starting with the dash it would have reached there: a dotted line
-            // millions of pixels long costs what its visible part costs.
-            const QRect area = VisibleArea();
+        if (A.X == B.X || A.Y == B.Y) {
+            if (A == B) return;
             const bool horizontal = A.Y == B.Y;
-            const int across = horizontal ? A.Y : A.X;
-            if (across < (horizontal ? area.top() : area.left()) || across > (horizontal ? area.bottom() : area.right()))
+            const int64_t a = horizontal ? A.X : A.Y, b = horizontal ? B.X : B.Y;
+            const int64_t across = horizontal ? A.Y : A.X;
+            if (!pattern) {
+                const int64_t lo = std::min(a, b + 1), n = a < b ? b - a : a - b;
+                S.On.push_back(horizontal ? ClampedRect(lo, across, n, 1) : ClampedRect(across, lo, 1, n));
                 return;
-            const int64_t from = horizontal ? A.X : A.Y, step = horizontal ? sx : sy;
-            const int64_t n = horizontal ? dx : -dy;  // pixels drawn: A up to, not including, B
-            const int64_t lo = horizontal ? area.left() : area.top(), hi = horizontal ? area.right() : area.bottom();
-            // Steps k with from + k * step inside [lo, hi].
-            int64_t k0 = step > 0 ? lo - from : from - hi, k1 = step > 0 ? hi - from : from - lo;
-            k0 = std::max<int64_t>(k0, 0);
-            k1 = std::min<int64_t>(k1, n - 1);
-            if (k0 > k1) return;
-            int64_t period = 0;
-            for (int i = 0; i < pattern->Count; ++i) period += pattern->Lengths[i];
-            int64_t phase = k0 % period;
-            while (phase >= left) {
-                phase -= left;
-                dash = (dash + 1) % pattern->Count;
-                left = pattern->Lengths[dash];
             }
-            left -= static_cast<int>(phase);
-            for (int64_t k = k0; k <= k1; ++k) {
-                const int p = static_cast<int>(from + k * step);
-                AddPixel(dash % 2 == 0 ? S.On : S.Off, horizontal ? p : across, horizontal ? across : p);
+            // Only the pixels on the device are walked; the pattern's phase at the
+            // first of them follows from the steps skipped.
+            const QRect window = Window();
+            const int64_t lowEnd = horizontal ? window.left() : window.top();
+            const int64_t highEnd = horizontal ? window.right() : window.bottom();
+            const int64_t acrossLow = horizontal ? window.top() : window.left();
+            const int64_t acrossHigh = horizontal ? window.bottom() : window.right();
+            const int64_t step = a < b ? 1 : -1, n = a < b ? b - a : a - b;
+            if (across < acrossLow || across > acrossHigh) return;
+            const int64_t first = std::max<int64_t>(0, step > 0 ? lowEnd - a : a - highEnd);
+            const int64_t last = std::min<int64_t>(n - 1, step > 0 ? highEnd - a : a - lowEnd);
+            int total = 0;
+            for (int k = 0; k < pattern->Count; ++k) total += pattern->Lengths[k];
+            int dash = 0, phase = static_cast<int>(first % total);
+            while (phase >= pattern->Lengths[dash]) phase -= pattern->Lengths[dash++];
+            int left = pattern->Lengths[dash] - phase;
+            for (int64_t i = first; i <= last; ++i) {
+                const int p = static_cast<int>(a + i * step), q = static_cast<int>(across);
+                AddPixel(dash % 2 == 0 ? S.On : S.Off, horizontal ? p : q, horizontal ? q : p);
                 if (--left == 0) {
                     dash = (dash + 1) % pattern->Count;
                     left = pattern->Lengths[dash];
@@ -172,14 +175,23 @@ void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const
             }
             return;
         }
+        // FIXME: a diagonal line is walked pixel by pixel however far it reaches
+        // outside the device; only its pixels inside the device are kept.
+        const QRect window = Window();
+        int64_t x = A.X, y = A.Y;
+        const int64_t dx = std::abs(int64_t{B.X} - A.X), dy = -std::abs(int64_t{B.Y} - A.Y);
+        const int64_t sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
+        int64_t err = dx + dy;
+        int dash = 0, left = pattern ? pattern->Lengths[0] : 0;
         while (x != B.X || y != B.Y) {
             bool on = !pattern || dash % 2 == 0;
-            AddPixel(on ? S.On : S.Off, x, y);
+            if (x >= window.left() && x <= window.right() && y >= window.top() && y <= window.bottom())
+                AddPixel(on ? S.On : S.Off, static_cast<int>(x), static_cast<int>(y));
             if (pattern && --left == 0) {
                 dash = (dash + 1) % pattern->Count;
                 left = pattern->Lengths[dash];
             }
-            int e2 = 2 * err;
+            int64_t e2 = 2 * err;
             if (e2 >= dy) { err += dy; x += sx; }
             if (e2 <= dx) { err += dx; y += sy; }
         }
@@ -188,23 +200,25 @@ void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const
     // A wide line, centred on A-B: geometric pens end flat exactly at A and B;
     // other wide pens have round ends on that system, drawn here as square ends
     // reaching half the width beyond A and B.
-    const int half = w / 2;
-    const int cap = Pen.Geometric ? 0 : half;
+    // Pixel arithmetic in 64 bits: end points anywhere in int32_t, widths up to MaxPenWidth.
+    const int64_t half = w / 2;
+    const int64_t cap = Pen.Geometric ? 0 : half;
     if (A.X == B.X || A.Y == B.Y) {
         if (A == B && Pen.Geometric) return;
         const bool horizontal = A.Y == B.Y && A.X != B.X;
-        const int lo = horizontal ? std::min(A.X, B.X) : std::min(A.Y, B.Y);
-        const int hi = horizontal ? std::max(A.X, B.X) : std::max(A.Y, B.Y);
-        const int from = lo - cap, to = hi - cap + (Pen.Geometric ? 0 : w);
-        const int across = (horizontal ? A.Y : A.X) - half;
+        const int64_t lo = horizontal ? std::min(A.X, B.X) : std::min(A.Y, B.Y);
+        const int64_t hi = horizontal ? std::max(A.X, B.X) : std::max(A.Y, B.Y);
+        const int64_t from = lo - cap, to = hi - cap + (Pen.Geometric ? 0 : w);
+        const int64_t across = int64_t{horizontal ? A.Y : A.X} - half;
         if (horizontal)
-            S.On.emplace_back(from, across, to - from, w);
+            S.On.push_back(ClampedRect(from, across, to - from, w));
         else
-            S.On.emplace_back(across, from, w, to - from);
+            S.On.push_back(ClampedRect(across, from, w, to - from));
         return;
     }
-    const double len = std::hypot(B.X - A.X, B.Y - A.Y);
-    const double ux = (B.X - A.X) / len, uy = (B.Y - A.Y) / len;
+    const double dx = double(B.X) - A.X, dy = double(B.Y) - A.Y;
+    const double len = std::hypot(dx, dy);
+    const double ux = dx / len, uy = dy / len;
     const double nx = -uy * w / 2.0, ny = ux * w / 2.0;
     const double ex = Pen.Geometric ? 0 : ux * w / 2.0, ey = Pen.Geometric ? 0 : uy * w / 2.0;
     FillConvex(S.On, {QPointF(A.X - ex + nx, A.Y - ey + ny), QPointF(B.X + ex + nx, B.Y + ey + ny),
@@ -213,7 +227,7 @@ void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const
 
 void QtCanvas::AddRectangleOutline(TStroke& S, QRect Path) const {
     if (Pen.Style == psClear) return;
-    const int w = std::max<int32_t>(Pen.Width, 1);
+    const int w = std::max<int32_t>(BoundPenWidth(Pen.Width), 1);
     if (w == 1) {
         // Clockwise, each side without its end point: every outline pixel once.
         const int l = Path.left(), t = Path.top(), r = Path.right(), b = Path.bottom();
@@ -226,13 +240,13 @@ void QtCanvas::AddRectangleOutline(TStroke& S, QRect Path) const {
         if (l == r || t == b) AddPixel(S.On, r, b);  // a one-pixel-thin rectangle
         return;
     }
-    const int half = w / 2;
-    const int l = Path.left() - half, t = Path.top() - half;
-    const int r = Path.right() - half + w, b = Path.bottom() - half + w;  // exclusive
-    S.On.emplace_back(l, t, r - l, w);
-    S.On.emplace_back(l, b - w, r - l, w);
-    S.On.emplace_back(l, t + w, w, std::max(0, b - t - 2 * w));
-    S.On.emplace_back(r - w, t + w, w, std::max(0, b - t - 2 * w));
+    const int64_t half = w / 2;
+    const int64_t l = Path.left() - half, t = Path.top() - half;
+    const int64_t r = Path.right() - half + w, b = Path.bottom() - half + w;  // exclusive
+    S.On.push_back(ClampedRect(l, t, r - l, w));
+    S.On.push_back(ClampedRect(l, b - w, r - l, w));
+    S.On.push_back(ClampedRect(l, t + w, w, b - t - 2 * w));
+    S.On.push_back(ClampedRect(r - w, t + w, w, b - t - 2 * w));
 }
 
 void QtCanvas::PaintRects(const std::vector<QRect>& Rects, const QColor& Color, bool Xor) {
@@ -284,17 +298,18 @@ void QtCanvas::PolyPolyline(const TPoint* Points, int32_t SegmentCount) {
 void QtCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     if (X2 < X1) std::swap(X1, X2);
     if (Y2 < Y1) std::swap(Y1, Y2);
-    if (X2 - X1 < 1 || Y2 - Y1 < 1) return;
-    const int w = std::max<int32_t>(Pen.Width, 1), half = w / 2;
+    const int64_t width = int64_t{X2} - X1, height = int64_t{Y2} - Y1;
+    if (width < 1 || height < 1) return;
+    const int w = std::max<int32_t>(BoundPenWidth(Pen.Width), 1), half = w / 2;
     // The outline runs along the rectangle's own edge pixels; an inside-frame pen
     // is moved inwards so that a wide outline stays within the rectangle.
-    QRect path(X1, Y1, X2 - X1, Y2 - Y1);
+    QRect path = ClampedRect(X1, Y1, width, height);
     if (Pen.Style == psInsideFrame && w > 1) path.adjust(half, half, -(w - 1 - half), -(w - 1 - half));
     const bool xorMode = Pen.Mode == pmXor;
     if (Brush.Style == bsSolid) {
         QRect inside;
         if (Pen.Style == psClear)
-            inside = QRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);  // without an outline the fill is one pixel smaller
+            inside = ClampedRect(X1, Y1, width - 1, height - 1);  // without an outline the fill is one pixel smaller
         else
             inside = QRect(QPoint(path.left() - half + w, path.top() - half + w),
                            QPoint(path.right() - half - 1, path.bottom() - half - 1));
@@ -388,16 +403,22 @@ int32_t QtCanvas::TextHeight(std::string_view) { return Metrics().height(); }
 
 int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
     const QFontMetrics& fm = Metrics();
-    const std::vector<TTextLine>& lines = Layout(Text, R.Right - R.Left, Flags);
+    // Positions in 64 bits, kept within the window ClampedRect keeps: a
+    // rectangle may span the whole of int32_t.
+    auto position = [](int64_t V) { return static_cast<int>(std::clamp(V, -WindowLimit, WindowLimit)); };
+    const int64_t width = int64_t{R.Right} - R.Left;
+    const std::vector<TTextLine>& lines =
+        Layout(Text, static_cast<int>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)), Flags);
     const int lineHeight = fm.height();
-    const int32_t height = static_cast<int32_t>(lines.size()) * lineHeight;
+    const int32_t height =
+        static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(lines.size()) * lineHeight, INT32_MAX));
     if (Flags & DT_CALCRECT) return SetRectToTextExtent(lines, lineHeight, R);
-    int y = R.Top;
+    int64_t top = R.Top;
     if (Flags & DT_SINGLELINE) {
         if (Flags & DT_VCENTER)
-            y = R.Top + (R.Bottom - R.Top - lineHeight) / 2;
+            top = R.Top + (int64_t{R.Bottom} - R.Top - lineHeight) / 2;
         else if (Flags & DT_BOTTOM)
-            y = R.Bottom - lineHeight;
+            top = int64_t{R.Bottom} - lineHeight;
     }
     painter_.save();
     // The text is cut at the rectangle, within the clip in force.
@@ -408,11 +429,12 @@ int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
     const QColor ink = ToQColor(Font.Color);
     painter_.setPen(ink);
     for (const auto& line : lines) {
-        int x = R.Left;
+        int64_t left = R.Left;
         if (Flags & DT_CENTER)
-            x = R.Left + (R.Right - R.Left - line.Width) / 2;
+            left = R.Left + (width - line.Width) / 2;
         else if (Flags & DT_RIGHT)
-            x = R.Right - line.Width;
+            left = int64_t{R.Right} - line.Width;
+        const int x = position(left), y = position(top);
         // An opaque background behind the text, as a device context draws it with a solid brush.
         if (Brush.Style == bsSolid && line.Width > 0)
             painter_.fillRect(QRect(x, y, line.Width, lineHeight), ToQColor(Brush.Color));
@@ -431,7 +453,7 @@ int32_t QtCanvas::DrawText(std::string_view Text, TRect& R, uint32_t Flags) {
             const int cw = fm.horizontalAdvance(line.Text.mid(u, len));
             painter_.fillRect(QRect(x0, underlineY, cw, underlineWidth), ink);
         }
-        y += lineHeight;
+        top += lineHeight;
     }
     painter_.restore();
     return height;

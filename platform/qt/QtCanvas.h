@@ -30,7 +30,14 @@ class QPaintDevice;
 namespace tavo::qt {
 
 QColor ToQColor(TColor Color);
-inline QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+// The part of the rectangle at (X, Y) of size W x H (64-bit, a negative size
+// counts as 0) that lies within -2^24 .. 2^24 on both axes, as a QRect: no
+// device is larger, and neither the QRect's own int arithmetic nor Qt's
+// fixed-point rasteriser can overflow, whatever the pixels asked for.
+QRect ClampedRect(int64_t X, int64_t Y, int64_t W, int64_t H);
+inline QRect ToQRect(const TRect& R) {
+    return ClampedRect(R.Left, R.Top, int64_t{R.Right} - R.Left, int64_t{R.Bottom} - R.Top);
+}
 inline TRect ToTRect(const QRect& R) { return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
 inline QString ToQString(std::string_view Utf8) {
     return QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size()));
@@ -85,8 +92,12 @@ private:
         std::vector<QRect> On;
         std::vector<QRect> Off;
     };
+    // A line from A to B; one-pixel lines are walked only over the device's pixels.
     void AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const;
-    // The part of the device that drawing can reach (the clip, one pixel wider).
+    // The pixels worth computing: the device, or the ClampedRect window without one.
+    QRect Window() const;
+    // The part of the device that drawing can reach: the window narrowed by the clip,
+    // one pixel wider on every side.
     QRect VisibleArea() const;
     void AddRectangleOutline(TStroke& S, QRect Path) const;
     void Paint(const TStroke& S);

@@ -44,10 +44,14 @@ QtControlPeer* PeerOf(TCustomControl& Control) { return dynamic_cast<QtControlPe
 
 template <typename F>
 void QtControlPeer::Guard(F&& Handler) {
+    // Nothing may leave a handler into Qt's event loop: whatever was thrown,
+    // std::exception or not, is reported the same way.
     try {
         Handler();
     } catch (const std::exception& e) {
         platform_.HandleException(e);
+    } catch (...) {
+        platform_.HandleException(UnknownException());
     }
 }
 

@@ -20,6 +20,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 
 #include "platform/Menus.h"
 #include "platform/qt/QtCanvas.h"
@@ -127,6 +130,17 @@ void SetParentWidget(TCustomControl& Control, QWidget* Parent) {
 }
 
 void SetExceptionHandler(std::function<void(const std::exception&)> Handler) { ExceptionHandler() = std::move(Handler); }
+
+Exception UnknownException() {
+    std::string type = "unknown type";
+    if (const std::type_info* info = abi::__cxa_current_exception_type()) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(info->name(), nullptr, nullptr, &status),
+                                                    std::free);
+        type = status == 0 && name ? name.get() : info->name();
+    }
+    return Exception("Exception of type " + type);
+}
 
 std::string ClipboardMimeType(std::string_view FormatName) {
     // The way Qt names a registered Windows clipboard format, so the block keeps
@@ -272,7 +286,7 @@ QCursor QtPlatform::CursorFor(int Cursor) {
     if (Cursor <= 0) return QCursor(StockCursor(Cursor));
     auto it = cursors_.find(Cursor);
     if (it == cursors_.end()) {
-        const TCursorImage* image = Screen().Cursor(Cursor);
+        std::shared_ptr<const TCursorImage> image = Screen().Cursor(Cursor);
         if (!image || image->Width <= 0 || image->Height <= 0 ||
             image->Pixels.size() < static_cast<size_t>(image->Width) * static_cast<size_t>(image->Height))
             return QCursor(Qt::ArrowCursor);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/runtime/Exceptions.h"
 
 class QWidget;
 class QCursor;
@@ -36,8 +37,12 @@ QWidget* WidgetOf(TCustomControl& Control);
 void SetParentWidget(TCustomControl& Control, QWidget* Parent);
 // What happens to an exception that leaves a control's handler inside the event
 // loop (Qt cannot pass it on). By default a critical message box shows its text,
-// after the event that raised it has finished.
+// after the event that raised it has finished. Something thrown that is not a
+// std::exception arrives as UnknownException() made inside its catch block.
 void SetExceptionHandler(std::function<void(const std::exception&)> Handler);
+// Inside a catch block: an Exception naming the type of what was thrown
+// ("Exception of type int"), for throws of something other than a std::exception.
+Exception UnknownException();
 
 // The MIME type under which a private clipboard format is stored.
 std::string ClipboardMimeType(std::string_view FormatName);

@@ -30,9 +30,11 @@ std::vector<qsizetype> BreakPositions(const QString& Paragraph) {
 int32_t SetRectToTextExtent(const std::vector<TTextLine>& Lines, int LineHeight, TRect& R) {
     int widest = 0;
     for (const auto& line : Lines) widest = std::max(widest, line.Width);
-    const int32_t height = static_cast<int32_t>(Lines.size()) * LineHeight;
-    R.Right = R.Left + widest;
-    R.Bottom = R.Top + height;
+    // In 64 bits, saturating: the rectangle may stand anywhere in int32_t.
+    auto saturated = [](int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+    const int32_t height = saturated(static_cast<int64_t>(Lines.size()) * LineHeight);
+    R.Right = saturated(int64_t{R.Left} + widest);
+    R.Bottom = saturated(int64_t{R.Top} + height);
     return height;
 }
 

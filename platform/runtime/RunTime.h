@@ -45,7 +45,10 @@ struct TFormatSettings {
     int TwoDigitYearCenturyWindow = 50;
 };
 
-// The process-wide format settings; tests set them where they matter.
+// The process-wide format settings; tests set them where they matter. Set them
+// at start-up, before other threads use the run-time library or grids; from
+// then on any thread may read them (they are created once, thread-safely, on
+// first use). Changing them while another thread converts is a data race.
 TFormatSettings& FormatSettings();
 
 // Days since 1899-12-30, fraction = time of day. A negative value counts days

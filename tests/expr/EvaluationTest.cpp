@@ -1,13 +1,17 @@
 // The parser: which statements it accepts, how operators bind, the values of
 // the rules, floating-point faults, host calls and the stack limit.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <limits>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ExprTestSupport.h"
+#include "expr/DemoFunctions.h"
 #include "expr/Expr.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -220,6 +224,41 @@ TEST(HostCalls, ArgumentTextIsCutTo255Bytes) {
     EXPECT_EQ(rec.Calls[0].second, a + "," + b.substr(0, 54));
 }
 
+// A handler's result enters the formula under the evaluator's own rules: an
+// infinity is an overflow, NaN an invalid operation, wherever the call stands.
+TEST(HostCalls, NonFiniteHandlerResultRaisesLikeTheEvaluatorsOwnOperations) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double Result;
+        const char* Formula;
+        const char* Expected;
+    } cases[] = {
+        {inf, "F();", "error: EOverflow"},
+        {-inf, "-1E-5 * F();", "error: EOverflow"},
+        {inf, "TAN(F());", "error: EOverflow"},
+        {inf, "1 > 0 ? 1 : F();", "error: EOverflow"},  // both branches are evaluated
+        {inf, "G(F());", "error: EOverflow"},            // never reaches G as the text "INF"
+        {nan, "F();", "error: EInvalidOp"},
+        {-nan, "F() * 0;", "error: EInvalidOp"},
+        {nan, "F() > 1 ? 1 : 2;", "error: EInvalidOp"},
+        {1E308, "F();", "1E308"},
+        {-4.9E-324, "F();", "-4.94065645841247E-324"},
+    };
+    for (const auto& c : cases) {
+        auto handler = [&c](std::string_view Name, std::string_view) { return Name == "F" ? c.Result : 0.0; };
+        EXPECT_EQ(Outcome(c.Formula, handler), c.Expected) << c.Formula << " with " << c.Result;
+    }
+}
+
+TEST(HostCalls, DemoFunctionSquaresWithTheOverflowCheckOfSqr) {
+    EXPECT_EQ(Outcome("TESTFUNC(1e200);", DemoFunction), "error: EOverflow");
+    EXPECT_EQ(Outcome("-1e-5 * TESTFUNC(1.1e246);", DemoFunction), "error: EOverflow");
+    EXPECT_EQ(Outcome("TAN(TESTFUNC(9.2e298));", DemoFunction), "error: EOverflow");
+    EXPECT_EQ(Outcome("TESTFUNC(1e154);", DemoFunction), "1E308");
+    EXPECT_EQ(Outcome("TESTFUNC(-3);", DemoFunction), "9");
+    EXPECT_THROW(DemoFunction("TESTFUNC", "1E200"), EOverflow);
+}
+
 TEST(HostCalls, HandlerExceptionsPassThroughUnchanged) {
     auto convertError = [](std::string_view, std::string_view Args) -> double {
         throw EConvertError("'" + std::string(Args) + "' is not a valid floating point value");
@@ -302,6 +341,55 @@ TEST(Parse, StacksHold1024EntriesAndDeeperNestingIsRejected) {
     lex.SetInputText(Nested(5000, u'(', u"1", u')'));
     EXPECT_EQ(yacc.Parse(), 1);
     EXPECT_EQ(yacc.YaccLib().LastError, "yyparse stack overflow");
+}
+
+// Runs Body on a thread with a machine stack of StackBytes.
+void RunOnThreadWithStack(size_t StackBytes, const std::function<void()>& Body) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, StackBytes), 0);
+    pthread_t thread;
+    auto run = [](void* Arg) -> void* {
+        (*static_cast<const std::function<void()>*>(Arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&Body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// The value stack holds 256-byte values; a parse must not keep 1,025 of them on
+// the machine stack. A 64 KiB thread stack holds any parse, at full depth too.
+TEST(Parse, RunsOnAThreadWith64KiBOfStackAtAnyDepth) {
+    std::vector<std::string> outcomes;
+    std::string deepError, thrown;
+    RunOnThreadWithStack(64 * 1024, [&] {
+        outcomes.push_back(Outcome("1 + 2;"));
+        outcomes.push_back(Outcome(Nested(1021, u'(', u"1", u')')));
+        outcomes.push_back(Outcome(Nested(1022, u'(', u"1", u')')));
+        outcomes.push_back(Outcome(Nested(1000, u'-', u"F()", 0), [](std::string_view, std::string_view) { return 2.0; }));
+        // A handler that throws from deep inside: the stacks the parser moved
+        // to belong to the TYacc object, so nothing leaks (checked under ASan).
+        try {
+            Outcome(Nested(900, u'(', u"F()", u')'),
+                    [](std::string_view, std::string_view) -> double { throw std::runtime_error("host"); });
+        } catch (const std::runtime_error& e) {
+            thrown = e.what();
+        }
+        // One object parses deep and shallow formulas in turn.
+        TLex lex;
+        TYacc yacc;
+        yacc.Lexer = &lex;
+        lex.SetInputText(Nested(5000, u'(', u"1", u')'));
+        if (yacc.Parse() == 1) deepError = yacc.YaccLib().LastError;
+        lex.SetInputText(Nested(1000, u'(', u"6 * 7", u')'));
+        if (yacc.Parse() == 0) outcomes.push_back(Utf16ToUtf8(lex.OutputText()));
+        lex.SetInputText(u"2 + 2;");
+        if (yacc.Parse() == 0) outcomes.push_back(Utf16ToUtf8(lex.OutputText()));
+    });
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"3", "1", "rejected", "2", "42", "4"}));
+    EXPECT_EQ(deepError, "yyparse stack overflow");
+    EXPECT_EQ(thrown, "host");
 }
 
 }  // namespace

@@ -152,6 +152,17 @@ TEST_F(ComponentStreamingTest, StreamedCellDefaultsReachTheConstructorsCellsAndN
     EXPECT_EQ(grid.GetCellColor(6, 4), clRed) << "copied into new cells";
 }
 
+// Streamed line widths go through the setters, which bound them (0 .. MaxPenWidth).
+TEST_F(ComponentStreamingTest, StreamedLineWidthsAreBounded) {
+    TTavoGrid grid(nullptr);
+    grid.ReadComponent(
+        "GridLineWidth = 2147483647\n"
+        "CellLineWidth = -2147483648\n");
+    EXPECT_EQ(grid.GridLineWidth(), MaxPenWidth);
+    EXPECT_EQ(grid.CellLineWidth(), 0);
+    EXPECT_EQ(grid.GetCellInfo(3, 3).LineWidth, 0);
+}
+
 TEST_F(ComponentStreamingTest, ValuesAreReadInEveryWrittenSpelling) {
     TTavoGrid grid(nullptr);
     grid.ReadComponent(

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "QtTestSupport.h"
 #include "platform/qt/QtCanvas.h"
 
@@ -145,6 +148,101 @@ TEST(QtCanvas, WidePenRectangleCoversTheSmallHandleWhole) {
     TInk ink = InkOf(img.Image(), White);
     EXPECT_EQ(ink.Bounds, QRect(9, 9, 5, 5));
     EXPECT_EQ(ink.Count, 25);
+}
+
+// Pen widths are bounded to MaxPenWidth and strokes computed in 64 bits: lines
+// and outlines with the widest pens, at the far ends of int32_t, paint what
+// lies inside the image and nothing overflows (checked under UBSan).
+TEST(QtCanvas, ExtremePenWidthsAndCoordinatesPaintWithoutOverflow) {
+    struct Case {
+        const char* Name;
+        int32_t Width;
+        bool Geometric;
+        std::function<void(QtCanvas&)> Draw;
+        int Ink;  // pixels painted in the 20 x 20 image
+    } cases[] = {
+        {"LineAcrossWithTheWidestPen", INT32_MAX, false, [](QtCanvas& c) { c.MoveTo(0, 10); c.LineTo(19, 10); }, 400},
+        {"GeometricLine", INT32_MAX, true, [](QtCanvas& c) { c.MoveTo(0, 10); c.LineTo(20, 10); }, 400},
+        {"NegativeWidthIsOnePixel", INT32_MIN, false, [](QtCanvas& c) { c.MoveTo(0, 10); c.LineTo(20, 10); }, 20},
+        {"LineBetweenTheEndsOfTheRange", 3, false,
+         [](QtCanvas& c) { c.MoveTo(INT32_MIN, 10); c.LineTo(INT32_MAX, 10); }, 60},
+        {"WideLineAtTheEnd", INT32_MAX, false,
+         [](QtCanvas& c) { c.MoveTo(INT32_MAX, INT32_MAX); c.LineTo(INT32_MAX, INT32_MIN); }, 0},
+        {"PolyPolyline", INT32_MAX, true,
+         [](QtCanvas& c) {
+             const TPoint p[] = {{INT32_MIN, 5}, {INT32_MAX, 5}, {5, INT32_MIN}, {5, INT32_MAX}};
+             c.PolyPolyline(p, 2);
+         },
+         400},
+        {"RectangleOverTheWholeRange", INT32_MAX, false,
+         [](QtCanvas& c) { c.Brush.Style = bsClear; c.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }, 0},
+        {"InsideFrameRectangle", INT32_MAX, false,
+         [](QtCanvas& c) { c.Pen.Style = psInsideFrame; c.Rectangle(0, 0, 20, 20); }, 400},
+        {"ClearPenRectangleFilled", 1, false,
+         [](QtCanvas& c) { c.Pen.Style = psClear; c.Brush.Color = clRed; c.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); },
+         400},
+        {"FillRectOverTheWholeRange", 1, false,
+         [](QtCanvas& c) { c.Brush.Color = clRed; c.FillRect({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}); }, 400},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        CanvasImage img(20, 20);
+        img.Canvas().Pen.Width = k.Width;
+        img.Canvas().Pen.Geometric = k.Geometric;
+        k.Draw(img.Canvas());
+        EXPECT_EQ(InkOf(img.Image(), White).Count, k.Ink);
+    }
+}
+
+// One-pixel lines reaching the ends of int32_t: solid ones are one rectangle,
+// dotted ones are walked only where they can be seen, with the dots where a
+// walk from their far end would have put them.
+TEST(QtCanvas, ThinLinesAcrossTheWholeRangeKeepTheirDots) {
+    auto draw = [](TPenStyle Style, TPoint A, TPoint B) {
+        CanvasImage img(20, 20);
+        img.Canvas().Pen.Style = Style;
+        img.Canvas().Brush.Style = bsClear;
+        img.Canvas().MoveTo(A.X, A.Y);
+        img.Canvas().LineTo(B.X, B.Y);
+        return img.Image().copy();
+    };
+    EXPECT_EQ(InkOf(draw(psSolid, {INT32_MIN, 3}, {INT32_MAX, 3}), White).Count, 20);
+    EXPECT_EQ(InkOf(draw(psSolid, {3, INT32_MAX}, {3, INT32_MIN}), White).Count, 20);
+    // INT32_MIN + 4 lies 2147483644 pixels before 0, as -1000 lies 1000 pixels
+    // before it: the same phase of the 6-pixel dot pattern at 0.
+    const QImage nearStart = draw(psDot, {-1000, 3}, {20, 3});
+    EXPECT_EQ(draw(psDot, {INT32_MIN + 4, 3}, {INT32_MAX, 3}), nearStart);
+    EXPECT_EQ(InkOf(nearStart, White).Count, 9);
+    // The same for the 24-pixel dash-dot pattern: INT32_MIN + 16 lies 2147483632
+    // pixels before 0, which is 1000 modulo 24.
+    const QImage nearStartVertical = draw(psDashDot, {3, -1000}, {3, 20});
+    EXPECT_EQ(draw(psDashDot, {3, INT32_MIN + 16}, {3, INT32_MAX}), nearStartVertical);
+    // From the far end backwards: 2147483647 - 19 pixels before 19, as 1000 - 19 before it.
+    const QImage backwards = draw(psDot, {1000, 3}, {-1, 3});
+    EXPECT_EQ(draw(psDot, {INT32_MAX - (2147483647 - 1000) % 6, 3}, {-1, 3}), backwards);
+    // A line wholly outside the image paints nothing and ends at once.
+    EXPECT_EQ(InkOf(draw(psDot, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MAX}), White).Count, 0);
+}
+
+TEST(QtCanvas, ExtremeFontSizesAreBoundedBeforeTheyBecomePixels) {
+    TFont f;
+    for (int32_t size : {INT32_MAX, MaxFontSize + 1}) {
+        f.Size = size;
+        EXPECT_EQ(ToQFont(f, 96).pixelSize(), MulDiv(MaxFontSize, 96, 72)) << size;
+    }
+    for (int32_t size : {INT32_MIN, INT32_MIN + 1, -MaxFontSize - 1}) {
+        f.Size = size;
+        EXPECT_EQ(ToQFont(f, 96).pixelSize(), MaxFontSize) << size;  // a height in pixels
+    }
+    f.Size = 9;
+    EXPECT_EQ(ToQFont(f, INT32_MAX).pixelSize(), MulDiv(9, 9600, 72));
+    // Measuring and laying out text with such a font stays in range.
+    CanvasImage img(20, 20);
+    img.Canvas().Font.Size = INT32_MIN + 1;
+    EXPECT_GT(img.Canvas().TextWidth("ab"), 0);
+    EXPECT_GT(img.Canvas().TextHeight("ab"), 0);
+    TRect r{0, 0, 20, 20};
+    EXPECT_GT(img.Canvas().DrawText("ab cd", r, DT_CALCRECT | DT_WORDBREAK), 0);
 }
 
 TEST(QtCanvas, FocusRectTwiceLeavesTheImageUnchanged) {

@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "QtTestSupport.h"
 #include "platform/Application.h"
 #include "platform/runtime/Exceptions.h"
@@ -661,6 +663,40 @@ TEST_F(QtPeer, ExceptionsFromHandlersGoToTheExceptionHandler) {
     SetExceptionHandler(nullptr);
     EXPECT_EQ(caught, (Strings{"boom"}));
     EXPECT_EQ(control.Lines("Char"), (Strings{"Char 97"}));  // the character still comes
+}
+
+// Whatever a handler throws stays out of Qt's event loop (where it would end
+// the program) and is reported like a std::exception, naming what was thrown.
+TEST_F(QtPeer, ThrowsOfOtherTypesAreReportedLikeTheRest) {
+    struct NotAStdException {};
+    std::vector<std::function<void()>> throwers = {
+        [] { throw 42; },
+        [] { throw "text"; },
+        [] { throw NotAStdException{}; },
+        [] { throw std::string("a string"); },
+    };
+    std::vector<std::string> caught;
+    SetExceptionHandler([&](const std::exception& E) { caught.emplace_back(E.what()); });
+    control.DlgCode = DLGC_WANTCHARS;
+    Show();
+    for (auto& thrower : throwers) {
+        control.OnKeyDownHook = thrower;
+        QTest::keyClick(WidgetOf(control), Qt::Key_A);
+    }
+    control.OnKeyDownHook = nullptr;
+    control.OnPaint = [](TCanvas&) { throw 7; };
+    control.Invalidate();
+    control.Update();
+    QApplication::processEvents();
+    control.OnPaint = nullptr;
+    SetExceptionHandler(nullptr);
+    ASSERT_GE(caught.size(), 5u);
+    EXPECT_EQ(caught[0], "Exception of type int");
+    EXPECT_EQ(caught[1], "Exception of type char const*");
+    EXPECT_NE(caught[2].find("NotAStdException"), std::string::npos) << caught[2];
+    EXPECT_NE(caught[3].find("basic_string"), std::string::npos) << caught[3];
+    EXPECT_EQ(caught[4], "Exception of type int");
+    EXPECT_EQ(control.Lines("Char").size(), 4u);  // every character still comes
 }
 
 TEST_F(QtPeer, ParentDeletingTheWindowFirstLeavesTheControlWithoutOne) {

@@ -66,13 +66,74 @@ TEST_F(CellTextTest, FormatNumberTextRaisesTheConversionErrorForNonNumbers) {
     }
 }
 
-TEST_F(CellTextTest, TrailingZerosAreFoundByTheFullStopWhateverTheLocale) {
+// The rules under both separator pairs: trailing zeros are decimals only after
+// the decimal separator, so a thousand separator "." never takes the zeros of
+// the units, and every stored text reads back as the same number.
+TEST_F(CellTextTest, NumberRulesFollowTheDecimalSeparatorUnderBothSeparatorPairs) {
+    struct Case {
+        const char* Text;  // written with the pair's own separators
+        int Dec;
+        bool TrailingZero, ThousandSep;
+        const char* Result;
+        double Value;  // what the result reads back as
+    };
+    struct Pair {
+        char Decimal, Thousand;
+        std::vector<Case> Cases;
+    };
+    const Pair pairs[] = {
+        {'.', ',', {
+            {"1230", 0, false, true, "1,230", 1230},
+            {"1230", 0, false, false, "1230", 1230},
+            {"1230", 2, false, true, "1,230", 1230},
+            {"1230.5", 2, false, true, "1,230.5", 1230.5},
+            {"1230.5", 2, true, true, "1,230.50", 1230.5},
+            {"1,000,000", 0, false, true, "1,000,000", 1000000},
+            {"100", 2, false, false, "100", 100},
+            {"0.5", 0, false, true, "1", 1},
+        }},
+        {',', '.', {
+            {"1230", 0, false, true, "1.230", 1230},
+            {"1230", 0, false, false, "1230", 1230},
+            {"1230", 2, false, true, "1.230", 1230},
+            {"1230,5", 2, false, true, "1.230,5", 1230.5},
+            {"1230,5", 2, true, true, "1.230,50", 1230.5},
+            {"1.000.000", 0, false, true, "1.000.000", 1000000},
+            {"100", 2, false, false, "100", 100},
+            {"1.234,5", 2, false, false, "1234,5", 1234.5},
+            {" 1.234,5 ", 2, true, false, "1234,50", 1234.5},
+            {"0,5", 0, false, true, "1", 1},
+        }},
+    };
+    for (const Pair& p : pairs) {
+        FormatSettings().DecimalSeparator = p.Decimal;
+        FormatSettings().ThousandSeparator = p.Thousand;
+        for (const Case& k : p.Cases) {
+            SCOPED_TRACE(::testing::Message() << "'" << k.Text << "' dec " << p.Decimal << " dl" << k.Dec << " tz"
+                                              << k.TrailingZero << " ts" << k.ThousandSep);
+            std::string result = FormatNumberText(k.Text, 3, k.Dec, k.TrailingZero, false, k.ThousandSep);
+            EXPECT_EQ(result, k.Result);
+            EXPECT_EQ(StrToFloat(StripThousandSeparators(result)), k.Value);
+            // Stored again, the text stays as it is.
+            EXPECT_EQ(FormatNumberText(result, 3, k.Dec, k.TrailingZero, false, k.ThousandSep), result);
+        }
+    }
+}
+
+TEST_F(CellTextTest, NumberCellKeepsItsValueWithFullStopAsThousandSeparator) {
     FormatSettings().DecimalSeparator = ',';
     FormatSettings().ThousandSeparator = '.';
-    EXPECT_EQ(StripThousandSeparators(" 1.234,5 "), "1234,5");
-    EXPECT_EQ(FormatNumberText("1.234,5", 3, 2, false, false, false), "1234,50");
-    // With thousands grouped the text holds a full stop after all, so the zeros go.
-    EXPECT_EQ(FormatNumberText("1234,5", 3, 2, false, false, true), "1.234,5");
+    TTavoGrid grid(nullptr);
+    TCellInfo& cell = grid.GetCellInfo(2, 3);
+    cell.DataStyle = dsNumber;
+    cell.ThousandSep = true;
+    cell.DecLength = 0;
+    grid.SetForeText(2, 3, "1230");
+    EXPECT_EQ(cell.ForeText, "1.230");
+    // Written back through the editor, the stored text keeps its value.
+    grid.SetCellEditText(2, 3, "1.230");
+    EXPECT_EQ(cell.ForeText, "1.230");
+    EXPECT_TRUE(Platform().Messages.empty());
 }
 
 // ---------------------------------------------------------------- SetForeText

@@ -142,6 +142,46 @@ TEST_F(Paint, WideLinesAreFlatEndedAndCentredOnePixelAfterEachCell) {
     EXPECT_NE(FillOf(canvas, {83, 43, 163, 83}), nullptr);
 }
 
+// Line widths are bounded where they enter (0 .. MaxPenWidth): the grid's own
+// properties, the cell property code and a block image; a paint then draws
+// with the bounded widths.
+TEST_F(Paint, HugeLineWidthsAreBoundedWhereTheyEnter) {
+    TestGrid& g = Grid();
+    g.SetGridLineWidth(INT32_MAX);
+    EXPECT_EQ(g.GridLineWidth(), tavo::MaxPenWidth);
+    g.SetGridLineWidth(INT32_MIN);
+    EXPECT_EQ(g.GridLineWidth(), 0);
+    g.SetGridLineWidth(INT32_MAX);
+    g.SetCellLineWidth(INT32_MAX);
+    EXPECT_EQ(g.CellLineWidth(), tavo::MaxPenWidth);
+    EXPECT_EQ(g.GetCellInfo(1, 1).LineWidth, tavo::MaxPenWidth);
+    g.SetCellLineWidth(-7);
+    EXPECT_EQ(g.GetCellInfo(2, 2).LineWidth, 0);
+    g.SetCellLineWidth(INT32_MAX);
+    Show(400, 300);
+    RecordingCanvas canvas = PaintNow();
+    for (const auto& op : canvas.Ops) EXPECT_LE(op.pen.Width, tavo::MaxPenWidth);
+    EXPECT_FALSE(OpsOf(canvas, TCanvasOp::PolyPolyline).empty());
+}
+
+// Font sizes at the ends of int32_t reach the canvas, which bounds them before
+// it measures (checked for overflow under UBSan).
+TEST_F(Paint, ExtremeCellFontSizesPaintWithBoundedMetrics) {
+    for (int32_t size : {INT32_MIN + 1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(size);
+        grid.reset();
+        TestGrid& g = Grid();
+        g.SetCellFontSize(size);
+        g.SetCellAutoWordBreak(true);
+        g.SetForeText(1, 1, "some words to wrap");
+        g.SetForeText(2, 1, "单元格");
+        Show(400, 300);
+        RecordingCanvas canvas = PaintNow();
+        EXPECT_NE(TextOp(canvas, "some words to wrap"), nullptr);
+        EXPECT_LE(canvas.LineHeight(), tavo::MaxFontSize + 5);
+    }
+}
+
 TEST_F(Paint, WithoutLineOptionsCellsTouchAndAreStillPainted) {
     Grid().SetOptions(OptionBit(goRangeSelect));
     Show(400, 300);
