@@ -4,6 +4,8 @@
 // (InitCellInfo copies thirteen of the eighteen into new records).
 #include <string>
 
+#include <algorithm>
+
 #include "grid/TavoGrid.h"
 
 namespace tavo {
@@ -104,10 +106,13 @@ void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code,
     if (Code == cpFontName) {
         cellModel_->UpdateFields(r, [&](TCellInfo& Info, int32_t, int32_t) { Info.FontName = text; });
     } else {
-        for (int32_t c = r.Left; c <= r.Right; ++c)
-            for (int32_t row = r.Top; row <= r.Bottom; ++row) ApplyCellText(c, row, Code, text.view());
+        // The text events may change the grid's counts: the walk reads them afresh,
+        // as the whole-grid form does, and never reaches a cell that left the grid.
+        for (int32_t c = r.Left; c <= std::min(r.Right, colCount_ - 1); ++c)
+            for (int32_t row = r.Top; row <= std::min(r.Bottom, rowCount_ - 1); ++row)
+                ApplyCellText(c, row, Code, text.view());
     }
-    RepaintRange(r);
+    RepaintRange(ClampToDataCells(r, colCount_, rowCount_));
 }
 
 // Each setter writes the attribute into the existing data cells first, then

@@ -275,3 +275,27 @@ TEST_F(CellDefaultsTest, EveryCellPropertyReadsBackWhatWasAssigned) {
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(CellDefaultsFault, ATextHandlerThatShrinksTheGridEndsTheRangeWalkQuietly) {
+    for (TCellPropCode code : {cpForeText, cpBackText}) {
+        TTavoGrid grid(nullptr);
+        grid.SetRowCount(8);
+        int calls = 0;
+        auto shrink = [&](TObject*, int32_t, int32_t, TText&) {
+            if (++calls == 2) grid.SetRowCount(3);
+        };
+        grid.OnSetForeText = shrink;
+        grid.OnSetBackText = shrink;
+        EXPECT_NO_THROW(grid.ApplyCellPropToRange({1, 1, 4, 7}, code, "x"));
+        EXPECT_EQ(grid.RowCount(), 3);
+        for (int32_t c = 1; c <= 4; ++c)
+            for (int32_t r = 1; r < 3; ++r)
+                EXPECT_EQ(code == cpForeText ? grid.ForeText(c, r) : grid.BackText(c, r), "x") << c << ", " << r;
+    }
+}
+
+}  // namespace
+}  // namespace tavo
