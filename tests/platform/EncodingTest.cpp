@@ -29,6 +29,16 @@ TEST(Encoding, InvalidInputRaisesTheConversionError) {
     EXPECT_THROW(GB18030ToUtf8("\x81"), EConvertError);
 }
 
+TEST(Encoding, ReplacingConversionTurnsEachInvalidByteIntoOneReplacementCharacter) {
+    const std::string fffd = "\x84\x31\xA4\x37";  // U+FFFD in GB18030
+    EXPECT_EQ(Utf8ToGB18030Replacing("abc"), "abc");
+    EXPECT_EQ(Utf8ToGB18030Replacing("宋体"), "\xCB\xCE\xCC\xE5");
+    EXPECT_EQ(Utf8ToGB18030Replacing("\xFF\xFE"), fffd + fffd);
+    EXPECT_EQ(Utf8ToGB18030Replacing("宋\xE4\xBD"), "\xCB\xCE" + fffd + fffd) << "a sequence cut at the end";
+    EXPECT_EQ(Utf8ToGB18030Replacing("\xF4\x90\x80\x80x"), fffd + fffd + fffd + fffd + "x") << "past U+10FFFF";
+    EXPECT_EQ(GB18030ToUtf8(Utf8ToGB18030Replacing("a\x80")), "a\uFFFD");
+}
+
 TEST(Encoding, Utf16ConversionsReplaceBrokenSequences) {
     EXPECT_EQ(Utf8ToUtf16("a宋😀"), (std::u16string{u'a', u'宋', 0xD83D, 0xDE00}));
     EXPECT_EQ(Utf16ToUtf8(u"a宋"), "a宋");
