@@ -56,6 +56,10 @@ std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format) {
     if (name.empty()) return std::nullopt;
     return Platform().GetClipboardData(name);
 }
+size_t GetClipboardDataSize(uint16_t Format) {
+    std::string name = ClipboardFormatName(Format);
+    return name.empty() ? 0 : Platform().ClipboardDataSize(name);
+}
 
 void TScreen::SetCursor(int Id, const TCursorImage& Image) {
     auto it = std::find_if(cursors_.begin(), cursors_.end(), [&](const auto& p) { return p.first == Id; });

@@ -54,6 +54,8 @@ public:
     virtual void EmptyClipboard() = 0;
     virtual void SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) = 0;
     virtual std::optional<std::vector<uint8_t>> GetClipboardData(std::string_view FormatName) = 0;
+    // The byte size of the data stored under FormatName, 0 when there is none.
+    virtual size_t ClipboardDataSize(std::string_view FormatName) = 0;
     virtual std::optional<std::string> GetClipboardText() = 0;
     virtual void SetClipboardText(std::string_view Text) = 0;
 
@@ -88,6 +90,8 @@ void CloseClipboard();
 void EmptyClipboard();
 void SetClipboardData(uint16_t Format, std::vector<uint8_t> Bytes);
 std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format);
+// The byte size of the data stored under Format (GlobalSize of its block), 0 when there is none.
+size_t GetClipboardDataSize(uint16_t Format);
 
 // Screen: the cursor table.
 class TScreen {

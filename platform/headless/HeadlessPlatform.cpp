@@ -50,6 +50,10 @@ std::optional<std::vector<uint8_t>> HeadlessPlatform::GetClipboardData(std::stri
     if (it == clipboard_.end()) return std::nullopt;
     return it->second;
 }
+size_t HeadlessPlatform::ClipboardDataSize(std::string_view FormatName) {
+    auto it = clipboard_.find(FormatName);
+    return it == clipboard_.end() ? 0 : it->second.size();
+}
 std::optional<std::string> HeadlessPlatform::GetClipboardText() { return clipboardText_; }
 void HeadlessPlatform::SetClipboardText(std::string_view Text) { clipboardText_ = std::string(Text); }
 

@@ -50,6 +50,7 @@ public:
     void EmptyClipboard() override;
     void SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) override;
     std::optional<std::vector<uint8_t>> GetClipboardData(std::string_view FormatName) override;
+    size_t ClipboardDataSize(std::string_view FormatName) override;
     std::optional<std::string> GetClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
     bool ClipboardOpen() const { return clipboardOpen_; }

@@ -218,6 +218,13 @@ std::optional<std::vector<uint8_t>> QtPlatform::GetClipboardData(std::string_vie
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+size_t QtPlatform::ClipboardDataSize(std::string_view FormatName) {
+    const QString mime = QString::fromStdString(ClipboardMimeType(FormatName));
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(mime)) return 0;
+    return static_cast<size_t>(data->data(mime).size());
+}
+
 std::optional<std::string> QtPlatform::GetClipboardText() {
     const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return std::nullopt;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -316,6 +318,21 @@ TEST(BlockCheck, LimitsComeFromTheCaller) {
     EXPECT_EQ(CheckBlock(block, TBlockLimits{3, 5000}).Fault, TBlockFault::OutsideGrid);
     EXPECT_EQ(CheckBlock(block, TBlockLimits{255, 1008}).Fault, TBlockFault::OutsideGrid);
 }
+
+#ifdef TAVOGRID_BLOCK_CORPUS_DIR
+TEST(BlockCheck, FuzzSeedBlocksAreGoodBlocks) {
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TAVOGRID_BLOCK_CORPUS_DIR)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const TCharArray bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const TBlockCheck check = CheckBlock(bytes);
+        EXPECT_TRUE(check) << BlockFaultName(check.Fault) << " at " << check.Offset;
+        ++seen;
+    }
+    EXPECT_GE(seen, 3u);
+}
+#endif
 
 }  // namespace
 }  // namespace tavo
