@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "grid/CellInfo.h"
+#include "grid/model/CellInfo.h"
 
 namespace tavo {
 

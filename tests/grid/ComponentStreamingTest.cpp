@@ -1,7 +1,7 @@
 // Writing and reading a grid's published and defined properties.
 #include <gtest/gtest.h>
 
-#include "CellStoreTestSupport.h"
+#include "grid/model/CellStoreTestSupport.h"
 
 namespace tavo {
 namespace {

@@ -13,7 +13,7 @@
 #include <limits>
 #include <map>
 
-#include "PaintTestSupport.h"
+#include "grid/render/PaintTestSupport.h"
 
 using namespace tavo;
 using namespace painttest;

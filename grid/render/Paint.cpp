@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "grid/TavoGrid.h"
+#include "grid/render/Paint_p.h"
 
 namespace tavo {
 
@@ -50,7 +51,7 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
     return V;
 }
 
-void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion (&Regions)[9]) const {
+void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion* Regions) const {
     const TAxisLayout& H = L.Horz;
     const TAxisLayout& W = L.Vert;
     const int32_t tx = topLeftCell_.X, ty = topLeftCell_.Y;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LayoutTestSupport.h"
+#include "grid/geometry/LayoutTestSupport.h"
 
 using namespace tavo;
 using geomtest::GeometryFixture;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "grid/TavoGrid.h"
+#include "grid/render/Paint_p.h"
 
 namespace tavo {
 
