@@ -230,6 +230,14 @@ const TText& TBlockReader::Decode(std::string_view Bytes, TSlot& Slot) {
     return Slot.Text;
 }
 
+void TBlockReader::Skip() {
+    const size_t left = block_.size() - offset_;
+    const int32_t size = left >= 4 ? Get32(block_.data() + offset_) : 0;
+    if (size < MinCellImageSize || static_cast<size_t>(size) > left)
+        throw EBlockFormatError("Cell image size runs past the block");
+    offset_ += static_cast<size_t>(size);
+}
+
 void TBlockReader::Next(TCellInfo& Info) {
     const size_t left = block_.size() - offset_;
     const char* image = block_.data() + offset_;

@@ -149,6 +149,8 @@ public:
     const TBlockHeader& Header() const { return header_; }
     // Decodes the next image into Info, every field and the MergeArea included.
     void Next(TCellInfo& Info);
+    // Steps over the next image without decoding it.
+    void Skip();
     size_t Offset() const { return offset_; }
 
 private:

@@ -1,0 +1,265 @@
+// Block transfer and the clipboard: SaveBlock and LoadBlock between the cells
+// and BlockBuffer, the range predicates the structural checks share, and cut,
+// copy and paste through the clipboard format "Caldervon TavoGrid".
+//
+//   copy:  SaveBlock -> empty the clipboard -> put BlockBuffer -> ClearBlock
+//   cut:   read-only check -> copy -> ResetCellRange -> OnCutCells
+//   paste: clipboard bytes -> BlockBuffer -> CheckBlock -> CanPasteTo
+//          -> LoadBlock (areas kept only inside the block) -> select -> OnPasteCells
+//
+// The byte format itself is in BlockFormat.*. Records are written in exactly two
+// places, StoreLoadedCell and SetLoadedArea, so that the writes can move behind
+// the cell model's mutation path as one piece.
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "grid/TavoGrid.h"
+#include "grid/structure/BlockFormat.h"
+#include "platform/Application.h"
+
+namespace tavo {
+
+namespace {
+
+// ---------------------------------------------------------------- record writes
+
+// Copies a loaded record into the grid's cell (ACol, ARow), every field but the
+// merged area, which becomes Area.
+void StoreLoadedCell(TCustomTavoGrid& Grid, int32_t ACol, int32_t ARow, const TCellInfo& Loaded, TCellRange Area) {
+    TCellInfo& info = Grid.GetCellInfo(ACol, ARow);
+    CopyCellInfo(Loaded, info);
+    info.MergeArea = Area;
+}
+
+void SetLoadedArea(TCustomTavoGrid& Grid, int32_t ACol, int32_t ARow, TCellRange Area) {
+    Grid.GetCellInfo(ACol, ARow).MergeArea = Area;
+}
+
+// ---------------------------------------------------------------- helpers
+
+TCellRange ClampToDataCells(const TCustomTavoGrid& Grid, TCellRange Range) {
+    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
+    ClampCell(tl, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
+    ClampCell(br, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
+    return {tl.X, tl.Y, br.X, br.Y};
+}
+
+bool IsEmptyRange(const TCellRange& R) { return R.Left > R.Right || R.Top > R.Bottom; }
+
+int32_t Saturate(int64_t V) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The clipboard open for one access, closed again whatever happens.
+class TClipboardSession {
+public:
+    TClipboardSession() { TCustomTavoGrid::OpenGridClipboard(); }
+    ~TClipboardSession() { TCustomTavoGrid::CloseGridClipboard(); }
+    TClipboardSession(const TClipboardSession&) = delete;
+    TClipboardSession& operator=(const TClipboardSession&) = delete;
+};
+
+// After a load that kept only areas lying inside Dest, the cells it wrote (so every
+// area held in Dest lies inside Dest): an area survives only when
+// every one of its cells holds it. A block from outside may claim areas its other
+// cells know nothing of; those cells arrive unmerged instead. Each cell is looked
+// at once by the walk of at most one area (the cells of different whole areas are
+// disjoint, and a walk stops at its first stranger), so this is linear in Dest.
+void DropPartialAreas(TCustomTavoGrid& Grid, const TCellRange& Dest) {
+    const int64_t rows = int64_t{Dest.Bottom} - Dest.Top + 1;
+    auto index = [&](int32_t c, int32_t r) { return static_cast<size_t>((c - Dest.Left) * rows + (r - Dest.Top)); };
+    auto isOwn = [](const TCellRange& A, int32_t c, int32_t r) { return A == TCellRange{c, r, c, r}; };
+    std::vector<uint8_t> whole(static_cast<size_t>((int64_t{Dest.Right} - Dest.Left + 1) * rows), 0);
+    for (int32_t c = Dest.Left; c <= Dest.Right; ++c)
+        for (int32_t r = Dest.Top; r <= Dest.Bottom; ++r) {
+            const TCellRange a = Grid.GetMergeArea(c, r);
+            if (isOwn(a, c, r) || a.Left != c || a.Top != r) continue;
+            bool ok = true;
+            for (int32_t ac = a.Left; ok && ac <= a.Right; ++ac)
+                for (int32_t ar = a.Top; ok && ar <= a.Bottom; ++ar) ok = Grid.GetMergeArea(ac, ar) == a;
+            whole[index(c, r)] = ok;
+        }
+    for (int32_t c = Dest.Left; c <= Dest.Right; ++c)
+        for (int32_t r = Dest.Top; r <= Dest.Bottom; ++r) {
+            const TCellRange a = Grid.GetMergeArea(c, r);
+            if (isOwn(a, c, r)) continue;
+            // The area's master must hold this very area, and the area must be whole.
+            if (!whole[index(a.Left, a.Top)] || !(Grid.GetMergeArea(a.Left, a.Top) == a))
+                SetLoadedArea(Grid, c, r, {c, r, c, r});
+        }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- block transfer
+
+void TCustomTavoGrid::SaveBlock(TCellRange Range) {
+    const TCellRange r = ClampToDataCells(*this, Range);
+    const TBlockHeader header{r.Left, r.Top, r.Right - r.Left + 1, r.Bottom - r.Top + 1};
+    WriteBlock(
+        header, [this](int32_t c, int32_t row) -> const TCellInfo& { return GetCellInfo(c, row); }, blockBuffer_);
+}
+
+void TCustomTavoGrid::LoadBlock(TCellRange Dest, TLoadMerges Merges) {
+    const TCellRange d = ClampToDataCells(*this, Dest);
+    TBlockReader reader(blockBuffer_);
+    const TBlockHeader h = reader.Header();
+    if (h.BlockCols <= 0 || h.BlockRows <= 0) return;
+    // 64-bit throughout: the header and the saved areas are only bytes here.
+    const int64_t dc = int64_t{d.Left} - h.SrcCol, dr = int64_t{d.Top} - h.SrcRow;
+    // The cells this load writes: the block placed at Dest's top-left, cut to Dest.
+    const TCellRange loadedCells{d.Left, d.Top, Saturate(std::min<int64_t>(d.Right, int64_t{d.Left} + h.BlockCols - 1)),
+                                 Saturate(std::min<int64_t>(d.Bottom, int64_t{d.Top} + h.BlockRows - 1))};
+    auto inside = [&](int64_t c, int64_t r) {
+        return c >= loadedCells.Left && c <= loadedCells.Right && r >= loadedCells.Top && r <= loadedCells.Bottom;
+    };
+    TCellInfo loaded;
+    bool anyArea = false;
+    for (int64_t c = h.SrcCol; c < int64_t{h.SrcCol} + h.BlockCols; ++c)
+        for (int64_t r = h.SrcRow; r < int64_t{h.SrcRow} + h.BlockRows; ++r) {
+            const int64_t tc = c + dc, tr = r + dr;
+            if (!inside(tc, tr)) {
+                reader.Skip();
+                continue;
+            }
+            reader.Next(loaded);
+            const TCellRange& a = loaded.MergeArea;
+            const int64_t left = a.Left + dc, top = a.Top + dr, right = a.Right + dc, bottom = a.Bottom + dr;
+            const auto col = static_cast<int32_t>(tc), row = static_cast<int32_t>(tr);
+            TCellRange area{Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)};
+            if (Merges == lmInsideBlock) {
+                const bool keep = inside(left, top) && inside(right, bottom) && left <= tc && tc <= right &&
+                                  top <= tr && tr <= bottom;
+                if (!keep) area = {col, row, col, row};
+                anyArea = anyArea || !(area == TCellRange{col, row, col, row});
+            }
+            StoreLoadedCell(*this, col, row, loaded, area);
+        }
+    if (anyArea) DropPartialAreas(*this, loadedCells);
+}
+
+void TCustomTavoGrid::ClearBlock() { TCharArray().swap(blockBuffer_); }
+
+// ---------------------------------------------------------------- range predicates
+
+bool TCustomTavoGrid::RangeHasReadOnlyCells(TCellRange Range) const {
+    for (int32_t c = Range.Left; c <= Range.Right; ++c)
+        for (int32_t r = Range.Top; r <= Range.Bottom; ++r)
+            if (GetCellInfo(c, r).ReadOnly) return true;
+    return false;
+}
+
+bool TCustomTavoGrid::RangeHasMergedCells(TCellRange Range) const {
+    for (int32_t c = Range.Left; c <= Range.Right; ++c)
+        for (int32_t r = Range.Top; r <= Range.Bottom; ++r)
+            if (IsCellMerged(c, r)) return true;
+    return false;
+}
+
+bool TCustomTavoGrid::RangeCutsMerges(TCellRange Range) const {
+    if (IsEmptyRange(Range)) return false;
+    const TCellRange e = ExpandRangeToMerges({Range.Left, Range.Top}, {Range.Right, Range.Bottom});
+    return e.Left < Range.Left || e.Top < Range.Top || e.Right > Range.Right || e.Bottom > Range.Bottom;
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void TCustomTavoGrid::OpenGridClipboard() {
+    if (!OpenClipboard()) throw EClipboardException("Cannot open clipboard");
+}
+
+void TCustomTavoGrid::CloseGridClipboard() { CloseClipboard(); }
+
+void TCustomTavoGrid::EmptyGridClipboard() {
+    TClipboardSession open;
+    EmptyClipboard();
+}
+
+void TCustomTavoGrid::CopyCells(TCellRange Range) {
+    SaveBlock(Range);
+    EmptyGridClipboard();
+    {
+        TClipboardSession open;
+        SetClipboardData(GridClipboardFormat, std::vector<uint8_t>(blockBuffer_.begin(), blockBuffer_.end()));
+    }
+    ClearBlock();
+}
+
+void TCustomTavoGrid::CutCells(TCellRange Range) {
+    // Only the data cells are cut, so only they can refuse it (title records
+    // carry the ReadOnly default too).
+    if (RangeHasReadOnlyCells(ClampToDataCells(*this, Range))) {
+        ShowErrorBox(SCutReadOnlyCells);
+        return;
+    }
+    CopyCells(Range);
+    ResetCellRange(Range);
+    if (OnCutCells) OnCutCells(this, Range);
+}
+
+bool TCustomTavoGrid::CanPasteCells() const {
+    // Asked when a menu pops up: a clipboard another program holds open means
+    // nothing can be pasted now, not an error.
+    if (!OpenClipboard()) return false;
+    const size_t size = GetClipboardDataSize(GridClipboardFormat);
+    CloseClipboard();
+    return size != 0;
+}
+
+bool TCustomTavoGrid::CanPasteTo(TCellRange Dest) const {
+    return Dest.Left > fixedCols_ && Dest.Top > fixedRows_ && Dest.Right < colCount_ && Dest.Bottom < rowCount_ &&
+           !RangeCutsMerges(Dest) && !RangeHasReadOnlyCells(Dest);
+}
+
+void TCustomTavoGrid::ReadClipboardHeader(TPoint& SrcTopLeft, TPoint& SrcSize) const {
+    SrcTopLeft = {0, 0};
+    SrcSize = {0, 0};
+    std::optional<std::vector<uint8_t>> data;
+    {
+        TClipboardSession open;
+        data = GetClipboardData(GridClipboardFormat);
+    }
+    if (!data || data->size() < BlockHeaderSize) return;
+    const TBlockHeader h = ReadBlockHeader({reinterpret_cast<const char*>(data->data()), data->size()});
+    SrcTopLeft = {h.SrcCol, h.SrcRow};
+    SrcSize = {h.BlockCols, h.BlockRows};
+}
+
+void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
+    if (!CanPasteCells()) return;
+    std::optional<std::vector<uint8_t>> data;
+    {
+        TClipboardSession open;
+        data = GetClipboardData(GridClipboardFormat);
+    }
+    if (!data) return;
+    // BlockBuffer is emptied on every way out, refusals included.
+    struct TClearOnExit {
+        TCustomTavoGrid& Grid;
+        ~TClearOnExit() { Grid.ClearBlock(); }
+    } clear{*this};
+    blockBuffer_.assign(data->begin(), data->end());
+    data.reset();
+    // The header is taken from the bytes that will be loaded, not read from the
+    // clipboard a second time: another program may have replaced it meanwhile.
+    // A block that is not well formed is not a grid block: nothing happens.
+    if (!CheckBlock(blockBuffer_)) return;
+    const TBlockHeader h = ReadBlockHeader(blockBuffer_);
+    const TPoint srcTopLeft{h.SrcCol, h.SrcRow}, srcSize{h.BlockCols, h.BlockRows};
+    const TCellRange dest{DestCell.X, DestCell.Y, Saturate(int64_t{DestCell.X} + h.BlockCols - 1),
+                          Saturate(int64_t{DestCell.Y} + h.BlockRows - 1)};
+    if (!CanPasteTo(dest)) {
+        ShowErrorBox(SCannotPaste);
+        return;
+    }
+    LoadBlock(dest, lmInsideBlock);
+    ClearBlock();
+    SetSelectedRange(dest);
+    RepaintRange(SelectedRange());
+    if (OnPasteCells) OnPasteCells(this, srcTopLeft, srcSize, dest);
+}
+
+}  // namespace tavo
