@@ -183,7 +183,7 @@ void TCustomTavoGrid::CopyCells(TCellRange Range) {
     EmptyGridClipboard();
     {
         TClipboardSession open;
-        SetClipboardData(GridClipboardFormat, std::vector<uint8_t>(blockBuffer_.begin(), blockBuffer_.end()));
+        SetClipboardData(GridClipboardFormat, std::span<const char>(blockBuffer_));
     }
     ClearBlock();
 }
@@ -230,19 +230,15 @@ void TCustomTavoGrid::ReadClipboardHeader(TPoint& SrcTopLeft, TPoint& SrcSize) c
 
 void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
     if (!CanPasteCells()) return;
-    std::optional<std::vector<uint8_t>> data;
-    {
-        TClipboardSession open;
-        data = GetClipboardData(GridClipboardFormat);
-    }
-    if (!data) return;
     // BlockBuffer is emptied on every way out, refusals included.
     struct TClearOnExit {
         TCustomTavoGrid& Grid;
         ~TClearOnExit() { Grid.ClearBlock(); }
     } clear{*this};
-    blockBuffer_.assign(data->begin(), data->end());
-    data.reset();
+    {
+        TClipboardSession open;
+        if (!GetClipboardData(GridClipboardFormat, blockBuffer_)) return;
+    }
     // The header is taken from the bytes that will be loaded, not read from the
     // clipboard a second time: another program may have replaced it meanwhile.
     // A block that is not well formed is not a grid block: nothing happens.
