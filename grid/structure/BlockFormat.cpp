@@ -69,16 +69,6 @@ int BadEnumerationOffset(const char* Fixed) {
     return -1;
 }
 
-bool IsGB18030(std::string_view Bytes) {
-    if (IsAscii(Bytes)) return true;
-    try {
-        (void)GB18030ToUtf8(Bytes);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
 void DecodeFixed(const char* Fixed, TCellInfo& Info) {
     TCellImage image;
     std::memcpy(image.data(), Fixed, FixedCellImageSize);
@@ -104,20 +94,29 @@ TBlockHeader ReadBlockHeader(std::span<const char> Block) {
 
 // ---------------------------------------------------------------- images
 
+// Texts are immutable and a slot holds its source, so an equal buffer address is the same text.
+bool TCellImageEncoder::TSlot::Holds(const TText& Text) const {
+    return Source.data() == Text.data() && Source.size() == Text.size() && !Source.empty();
+}
+
 std::string_view TCellImageEncoder::Encode(const TText& Text, TSlot& Slot) {
     if (IsAscii(Text.view())) return Text.view();
-    // Texts are immutable and Slot holds its source, so an equal buffer address is the same text.
-    if (Slot.Source.data() != Text.data() || Slot.Source.size() != Text.size()) {
-        Slot.Bytes = Utf8ToGB18030Replacing(Text.view());
+    if (!Slot.Holds(Text)) {
+        Utf8ToGB18030Replacing(Text.view(), Slot.Bytes);
         Slot.Source = Text;
     }
     return Slot.Bytes;
 }
 
+size_t TCellImageEncoder::Length(const TText& Text, const TSlot& Slot) {
+    if (IsAscii(Text.view())) return Text.size();
+    return Slot.Holds(Text) ? Slot.Bytes.size() : GB18030LengthReplacing(Text.view());
+}
+
 int32_t TCellImageEncoder::Size(const TCellInfo& Info) {
-    const int64_t size = int64_t{MinCellImageSize} + static_cast<int64_t>(Encode(Info.FontName, slots_[0]).size()) +
-                         static_cast<int64_t>(Encode(Info.ForeText, slots_[1]).size()) +
-                         static_cast<int64_t>(Encode(Info.BackText, slots_[2]).size());
+    const int64_t size = int64_t{MinCellImageSize} + static_cast<int64_t>(Length(Info.FontName, slots_[0])) +
+                         static_cast<int64_t>(Length(Info.ForeText, slots_[1])) +
+                         static_cast<int64_t>(Length(Info.BackText, slots_[2]));
     if (size > std::numeric_limits<int32_t>::max()) throw EBlockFormatError("Cell image too large");
     return static_cast<int32_t>(size);
 }
@@ -197,6 +196,8 @@ TBlockCheck CheckBlock(std::span<const char> Data, const TBlockLimits& Limits) {
 
     const char* base = Data.data();
     size_t offset = BlockHeaderSize;
+    // The last text of each field found good: cells that share a font name are checked once.
+    std::string_view lastGood[3];
     for (uint64_t i = 0; i < count; ++i) {
         const size_t left = Data.size() - offset;
         if (left < static_cast<size_t>(MinCellImageSize)) return fault(TBlockFault::Truncated, offset);
@@ -209,8 +210,12 @@ TBlockCheck CheckBlock(std::span<const char> Data, const TBlockLimits& Limits) {
         if (TBlockFault f = LocateTexts(image, size, texts, at); f != TBlockFault::None) return fault(f, offset + at);
         if (int bad = BadEnumerationOffset(image + blockimage::Fixed); bad >= 0)
             return fault(TBlockFault::BadEnumeration, offset + blockimage::Fixed + static_cast<size_t>(bad));
-        for (std::string_view t : texts.Field)
+        for (int k = 0; k < 3; ++k) {
+            const std::string_view t = texts.Field[k];
+            if (t == lastGood[k]) continue;
             if (!IsGB18030(t)) return fault(TBlockFault::BadText, static_cast<size_t>(t.data() - base));
+            lastGood[k] = t;
+        }
         offset += static_cast<size_t>(size);
     }
     return TBlockCheck{TBlockFault::None, 0, offset};
@@ -224,7 +229,12 @@ TBlockReader::TBlockReader(std::span<const char> Block) : block_(Block), header_
 
 const TText& TBlockReader::Decode(std::string_view Bytes, TSlot& Slot) {
     if (Bytes != Slot.Bytes) {
-        Slot.Text = IsAscii(Bytes) ? TText(Bytes) : TText(GB18030ToUtf8(Bytes));
+        if (IsAscii(Bytes)) {
+            Slot.Text = TText(Bytes);
+        } else {
+            GB18030ToUtf8(Bytes, utf8_);
+            Slot.Text = TText(utf8_);
+        }
         Slot.Bytes.assign(Bytes);
     }
     return Slot.Text;

@@ -73,8 +73,10 @@ private:
     struct TSlot {
         TText Source;       // held, so its buffer identifies the text
         std::string Bytes;  // its GB18030 form
+        bool Holds(const TText& Text) const;
     };
     std::string_view Encode(const TText& Text, TSlot& Slot);
+    static size_t Length(const TText& Text, const TSlot& Slot);
     TSlot slots_[3];
 };
 
@@ -163,6 +165,7 @@ private:
     TBlockHeader header_;
     size_t offset_ = BlockHeaderSize;
     TSlot slots_[3];
+    std::string utf8_;  // conversion buffer, reused
 };
 
 }  // namespace tavo

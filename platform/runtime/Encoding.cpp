@@ -1,4 +1,4 @@
-// Encoding conversions through iconv.
+// Encoding conversions: UTF-8, UTF-16, and GB18030 through tables built from iconv.
 #include "platform/runtime/Encoding.h"
 
 #include <iconv.h>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/runtime/Exceptions.h"
 
@@ -85,6 +86,173 @@ bool IsAscii(std::string_view S) {
 // The GB18030 bytes of U+FFFD.
 constexpr std::string_view GB18030Replacement("\x84\x31\xA4\x37", 4);
 
+// Tables of the GB18030 codes of the Basic Multilingual Plane, built once from
+// iconv itself, so that converting a cell's text is a lookup per character and
+// the result is iconv's to the byte. The planes above map by arithmetic (the
+// standard's linear range from 0x90308130). Whatever the tables do not hold
+// (invalid bytes, a code iconv decodes one way only) is handed to iconv.
+struct TGB18030Tables {
+    static constexpr size_t TwoByteCount = 126 * 191;  // lead 0x81-0xFE, trail 0x40-0xFE
+    static constexpr size_t FourByteCount = 39420;     // 0x81308130 .. 0x8431A439
+    std::vector<uint32_t> Encode = std::vector<uint32_t>(0x10000, 0);  // code point -> packed bytes, 0 = ask iconv
+    std::vector<char16_t> TwoByte = std::vector<char16_t>(TwoByteCount, 0);   // 0 = ask iconv
+    std::vector<char16_t> FourByte = std::vector<char16_t>(FourByteCount, 0);
+};
+
+constexpr int64_t SupplementaryLinear = 189000;  // the linear index of 0x90308130, U+10000
+
+int64_t FourByteLinear(unsigned char B0, unsigned char B1, unsigned char B2, unsigned char B3) {
+    return (B0 - 0x81) * 12600 + (B1 - 0x30) * 1260 + (B2 - 0x81) * 10 + (B3 - 0x30);
+}
+
+// Converts one character with cd into Out (up to 8 bytes); its length, or 0.
+size_t ConvertOne(iconv_t Cd, const char* In, size_t Length, char* Out) {
+    iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+    char* inp = const_cast<char*>(In);
+    char* outp = Out;
+    size_t inLeft = Length, outLeft = 8;
+    if (iconv(Cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return 0;
+    return 8 - outLeft;
+}
+
+TGB18030Tables BuildTables() {
+    TGB18030Tables t;
+    iconv_t enc = iconv_open("GB18030", "UTF-8"), dec = iconv_open("UTF-8", "GB18030");
+    if (enc != reinterpret_cast<iconv_t>(-1) && dec != reinterpret_cast<iconv_t>(-1)) {
+        for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            char utf8[4], code[8], back[8];
+            const size_t n = static_cast<size_t>(EncodeUtf8(cp, utf8));
+            const size_t len = ConvertOne(enc, utf8, n, code);
+            // Kept only when iconv reads the code back as this very character.
+            if ((len != 2 && len != 4) || ConvertOne(dec, code, len, back) != n || std::memcmp(back, utf8, n) != 0)
+                continue;
+            auto b = [&](int i) { return static_cast<unsigned char>(code[i]); };
+            if (len == 2) {
+                if (b(1) < 0x40) continue;
+                t.Encode[cp] = uint32_t{b(0)} << 8 | b(1);
+                t.TwoByte[(b(0) - 0x81) * 191 + (b(1) - 0x40)] = static_cast<char16_t>(cp);
+            } else {
+                const int64_t linear = FourByteLinear(b(0), b(1), b(2), b(3));
+                if (linear < 0 || linear >= static_cast<int64_t>(TGB18030Tables::FourByteCount)) continue;
+                t.Encode[cp] = uint32_t{b(0)} << 24 | uint32_t{b(1)} << 16 | uint32_t{b(2)} << 8 | b(3);
+                t.FourByte[static_cast<size_t>(linear)] = static_cast<char16_t>(cp);
+            }
+        }
+    }
+    if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
+    if (dec != reinterpret_cast<iconv_t>(-1)) iconv_close(dec);
+    return t;
+}
+
+const TGB18030Tables& Tables() {
+    static const TGB18030Tables tables = BuildTables();
+    return tables;
+}
+
+// The GB18030 code of one character that is not ASCII, packed big-endian
+// (two or four bytes); 0 when the tables do not hold it.
+uint32_t CodeOf(const TGB18030Tables& T, char32_t Cp) {
+    if (Cp < 0x10000) return T.Encode[Cp];
+    int64_t linear = SupplementaryLinear + (Cp - 0x10000);
+    const uint32_t b3 = static_cast<uint32_t>(0x30 + linear % 10);
+    linear /= 10;
+    const uint32_t b2 = static_cast<uint32_t>(0x81 + linear % 126);
+    linear /= 126;
+    const uint32_t b1 = static_cast<uint32_t>(0x30 + linear % 10);
+    const uint32_t b0 = static_cast<uint32_t>(0x81 + linear / 10);
+    return b0 << 24 | b1 << 16 | b2 << 8 | b3;
+}
+
+// Walks Utf8 character by character, handing Emit the GB18030 bytes of each.
+// A byte that is not UTF-8 raises EConvertError, or with Replace becomes
+// U+FFFD; a character the tables do not hold is converted by iconv.
+template <typename Emit>
+void WalkEncode(std::string_view Utf8, bool Replace, Emit&& Out) {
+    const TGB18030Tables& t = Tables();
+    for (size_t i = 0; i < Utf8.size();) {
+        const size_t start = i;
+        const char32_t cp = NextCodePoint(Utf8, i);
+        if (cp < 0x80) {
+            const char c = static_cast<char>(cp);
+            Out(std::string_view(&c, 1));
+            continue;
+        }
+        if (cp == 0xFFFD && i - start == 1) {  // a byte that is not UTF-8
+            if (!Replace) throw EConvertError("Text cannot be converted from UTF-8 to GB18030");
+            Out(GB18030Replacement);
+            continue;
+        }
+        const uint32_t code = CodeOf(t, cp);
+        if (code > 0xFFFF) {
+            const char bytes[4] = {static_cast<char>(code >> 24), static_cast<char>(code >> 16),
+                                   static_cast<char>(code >> 8), static_cast<char>(code)};
+            Out(std::string_view(bytes, 4));
+        } else if (code != 0) {
+            const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
+            Out(std::string_view(bytes, 2));
+        } else {
+            Out(ToGB18030().Run(Utf8.substr(start, i - start), Replace ? GB18030Replacement : std::string_view()));
+        }
+    }
+}
+
+void EncodeGB18030(std::string_view Utf8, bool Replace, std::string& Result) {
+    Result.clear();
+    Result.reserve(Utf8.size() + Utf8.size() / 2 + 4);
+    WalkEncode(Utf8, Replace, [&](std::string_view Bytes) { Result.append(Bytes); });
+}
+
+// The byte length of the GB18030 character that starts at S[I] (1 for a byte that starts none).
+size_t GB18030CharLength(std::string_view S, size_t I) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(S[k]); };
+    const unsigned char b0 = at(I);
+    if (b0 < 0x81 || b0 > 0xFE || I + 1 >= S.size()) return 1;
+    const unsigned char b1 = at(I + 1);
+    if (b1 >= 0x30 && b1 <= 0x39) return I + 3 < S.size() ? 4 : S.size() - I;
+    return 2;
+}
+
+// The character of the Len bytes at Bytes[I] (not ASCII); 0 when the tables do not hold it.
+char32_t DecodeOne(const TGB18030Tables& T, std::string_view Bytes, size_t I, size_t Len) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(Bytes[k]); };
+    const unsigned char b0 = at(I);
+    if (Len == 2) {
+        const unsigned char b1 = at(I + 1);
+        if (b1 >= 0x40 && b1 <= 0xFE && b1 != 0x7F) return T.TwoByte[(b0 - 0x81) * 191 + (b1 - 0x40)];
+    } else if (Len == 4) {
+        const unsigned char b1 = at(I + 1), b2 = at(I + 2), b3 = at(I + 3);
+        if (b2 < 0x81 || b2 > 0xFE || b3 < 0x30 || b3 > 0x39) return 0;
+        const int64_t linear = FourByteLinear(b0, b1, b2, b3);
+        if (linear < static_cast<int64_t>(TGB18030Tables::FourByteCount)) return T.FourByte[static_cast<size_t>(linear)];
+        if (linear >= SupplementaryLinear && linear - SupplementaryLinear <= 0x10FFFF - 0x10000)
+            return static_cast<char32_t>(0x10000 + (linear - SupplementaryLinear));
+    }
+    return 0;
+}
+
+// Walks GB18030 bytes, handing Emit each character: a code point, or 0 with the
+// UTF-8 iconv made of a character the tables do not hold. Invalid bytes raise
+// EConvertError (iconv decides).
+template <typename Emit>
+void WalkDecode(std::string_view Bytes, Emit&& Out) {
+    const TGB18030Tables& t = Tables();
+    for (size_t i = 0; i < Bytes.size();) {
+        const unsigned char b0 = static_cast<unsigned char>(Bytes[i]);
+        if (b0 < 0x80) {
+            Out(b0, std::string_view());
+            ++i;
+            continue;
+        }
+        const size_t len = GB18030CharLength(Bytes, i);
+        if (const char32_t cp = DecodeOne(t, Bytes, i, len))
+            Out(cp, std::string_view());
+        else
+            Out(0, FromGB18030().Run(Bytes.substr(i, len)));
+        i += len;
+    }
+}
+
 }  // namespace
 
 int EncodeUtf8(char32_t cp, char (&out)[4]) {
@@ -154,34 +322,62 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 
 std::string Utf8ToGB18030(std::string_view Utf8) {
     if (IsAscii(Utf8)) return std::string(Utf8);
-    return ToGB18030().Run(Utf8);
-}
-
-std::string GB18030ToUtf8(std::string_view Bytes) {
-    if (IsAscii(Bytes)) return std::string(Bytes);
-    return FromGB18030().Run(Bytes);
+    std::string out;
+    EncodeGB18030(Utf8, false, out);
+    return out;
 }
 
 std::string Utf8ToGB18030Replacing(std::string_view Utf8) {
-    if (IsAscii(Utf8)) return std::string(Utf8);
-    // Invalid UTF-8 is mended first, so that every bad byte counts once,
-    // whatever the converter makes of a broken sequence.
-    std::string mended;
-    bool broken = false;
-    for (size_t i = 0; i < Utf8.size();) {
-        size_t start = i;
-        char32_t cp = NextCodePoint(Utf8, i);
-        bool bad = cp == 0xFFFD && i - start == 1 && static_cast<unsigned char>(Utf8[start]) >= 0x80;
-        if (bad && !broken) {
-            broken = true;
-            mended.assign(Utf8.substr(0, start));
-        }
-        if (bad)
-            AppendUtf8(mended, 0xFFFD);
-        else if (broken)
-            mended.append(Utf8.substr(start, i - start));
+    std::string out;
+    Utf8ToGB18030Replacing(Utf8, out);
+    return out;
+}
+
+void Utf8ToGB18030Replacing(std::string_view Utf8, std::string& Result) {
+    // Every byte that is not part of a valid sequence counts once, whatever a
+    // converter would make of a broken sequence.
+    if (IsAscii(Utf8))
+        Result.assign(Utf8);
+    else
+        EncodeGB18030(Utf8, true, Result);
+}
+
+size_t GB18030LengthReplacing(std::string_view Utf8) {
+    if (IsAscii(Utf8)) return Utf8.size();
+    size_t length = 0;
+    WalkEncode(Utf8, true, [&](std::string_view Bytes) { length += Bytes.size(); });
+    return length;
+}
+
+std::string GB18030ToUtf8(std::string_view Bytes) {
+    std::string out;
+    GB18030ToUtf8(Bytes, out);
+    return out;
+}
+
+void GB18030ToUtf8(std::string_view Bytes, std::string& Result) {
+    if (IsAscii(Bytes)) {
+        Result.assign(Bytes);
+        return;
     }
-    return ToGB18030().Run(broken ? std::string_view(mended) : Utf8, GB18030Replacement);
+    Result.clear();
+    Result.reserve(Bytes.size() + Bytes.size() / 2 + 4);
+    WalkDecode(Bytes, [&](char32_t Cp, std::string_view Converted) {
+        if (Converted.empty())
+            AppendUtf8(Result, Cp);
+        else
+            Result.append(Converted);
+    });
+}
+
+bool IsGB18030(std::string_view Bytes) {
+    if (IsAscii(Bytes)) return true;
+    try {
+        WalkDecode(Bytes, [](char32_t, std::string_view) {});
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {
