@@ -105,6 +105,21 @@ TEST_F(BlockTransfer, CopySavesOnlyTheDataCellsOfARangeReachingIntoTheTitles) {
     EXPECT_EQ(ReadBlockHeader(AsChars(ClipboardBlock())), (TBlockHeader{8, 10, 2, 2}));
 }
 
+TEST_F(BlockTransfer, RangeWhoseClampedCornersCrossCopiesAHeaderThatPastesNothing) {
+    Grid().CopyCells({5, 6, 2, 3});
+    const std::vector<uint8_t> block = ClipboardBlock();
+    ASSERT_EQ(block.size(), 16u);
+    EXPECT_EQ(ReadBlockHeader(AsChars(block)), (TBlockHeader{5, 6, -2, -2}));
+    EXPECT_TRUE(Grid().CanPasteCells()) << "the clipboard holds a block, if an empty one";
+    const std::string before = All(Grid());
+    const TCellRange selection = Grid().SelectedRange();
+    Grid().PasteCells({3, 3});
+    EXPECT_EQ(All(Grid()), before);
+    EXPECT_EQ(Grid().SelectedRange(), selection);
+    EXPECT_TRUE(pastes_.empty());
+    EXPECT_EQ(MessageCount(), 0u);
+}
+
 TEST_F(BlockTransfer, ImagesFollowColumnByColumn) {
     Text(2, 5, "a");
     Text(2, 6, "b");
