@@ -220,6 +220,8 @@ bool QtPlatform::GetClipboardData(std::string_view FormatName, std::vector<char>
 }
 
 size_t QtPlatform::ClipboardDataSize(std::string_view FormatName) {
+    // FIXME: when another process owns the clipboard, X11 has no size query:
+    // this fetches the whole block to learn its size.
     const QString mime = QString::fromStdString(ClipboardMimeType(FormatName));
     const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(mime)) return 0;

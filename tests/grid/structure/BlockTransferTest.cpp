@@ -60,6 +60,7 @@ TCharArray AsChars(const std::vector<uint8_t>& Bytes) { return TCharArray(Bytes.
 class BlockTransfer : public GridFixture {
 protected:
     void SetUp() override {
+        grid_.reset();  // a case that starts over drops its grid before the platform it lives on
         GridFixture::SetUp();
         pastes_.clear();
         cuts_.clear();
