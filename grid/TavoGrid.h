@@ -92,6 +92,9 @@ public:
     TCellRange& GetMergeArea(int32_t ACol, int32_t ARow) const;
     TColor GetCellColor(int32_t ACol, int32_t ARow) const;
     bool IsCellMerged(int32_t ACol, int32_t ARow) const;
+    // The merged areas that reach into Range (clamped to the store), each once, in no
+    // particular order.
+    std::vector<TCellRange> MergedAreasIn(TCellRange Range) const;
     // Refills every data cell of Range (clamped) with InitCellInfo, then repaints it.
     void ResetCellRange(TCellRange Range);
     const TText& CellFontName() const { return cellFontName_; }
@@ -264,6 +267,8 @@ public:
     TCellRange SelectedRange() const { return selectedRange_; }
     bool EditorActive() const { return editorActive_; }
     uint8_t MouseState() const { return mouseState_; }
+    // The nearest index at or before (after) Index whose extent is not negative;
+    // "none" gives Index + 1 (Index - 1).
     int32_t PrevVisibleIndex(int32_t Index, bool Rows) const;
     int32_t NextVisibleIndex(int32_t Index, bool Rows) const;
     void SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, bool Scroll = true);
@@ -410,8 +415,15 @@ private:
     void KeepInteractionInsideGrid(TCellCoord Fallback);
     // Reads a streamed "ColWidths" / "RowHeights" list through the setters.
     void ReadExtentList(const TReader::Property& P, bool Rows);
+    // Raises EReadError unless P is a list of Count values that fit 32 bits.
+    static void CheckExtentList(const TReader::Property& P, int64_t Count, bool Rows);
+
+    // The extent function of one axis (array, default, count) without the pixel layout.
+    TAxisLayout ExtentAxis(bool Rows) const;
 
     // Selection and keys (Selection.cpp).
+    // The cell the focus goes to for a merged area: its master, kept among the data cells.
+    TCellCoord FocusCellOf(const TCellRange& Area) const;
     // Shift with a movement key: one selection step to the centre of Target.
     void ExtendSelectionByKey(TCellCoord Target);
     // The Tab (Backwards: Shift+Tab) column step from Cur, within its row.

@@ -100,25 +100,30 @@ bool TCustomTavoGrid::IsTabStop(int32_t ACol) const {
 
 // ---------------------------------------------------------------- streaming
 
-void TCustomTavoGrid::ReadExtentList(const TReader::Property& P, bool Rows) {
-    // The list holds one value per cell of the axis, the title first; the counts
-    // were read before it.
-    const int32_t count = Rows ? rowCount_ : colCount_;
+void TCustomTavoGrid::CheckExtentList(const TReader::Property& P, int64_t Count, bool Rows) {
+    // The list holds one value per cell of the axis, the title first.
     const char* name = Rows ? "RowHeights" : "ColWidths";
     if (!P.IsList) throw EReadError(std::string("Invalid property value: ") + name + " must be a list");
-    for (int32_t i = 0; i < count; ++i) {
-        if (static_cast<size_t>(i) >= P.Items.size())
-            throw EReadError(std::string("Invalid property value: ") + name + " holds fewer values than cells");
-        int64_t v = P.Items[static_cast<size_t>(i)];
+    if (P.Items.size() < static_cast<uint64_t>(std::max<int64_t>(Count, 0)))
+        throw EReadError(std::string("Invalid property value: ") + name + " holds fewer values than cells");
+    if (P.Items.size() > static_cast<uint64_t>(std::max<int64_t>(Count, 0)))
+        throw EReadError(std::string("Invalid property value: ") + name + " holds more values than cells");
+    for (int64_t v : P.Items)
         if (v < INT32_MIN || v > INT32_MAX)
             throw EReadError(std::string("Invalid property value: ") + name + " value out of range");
+}
+
+void TCustomTavoGrid::ReadExtentList(const TReader::Property& P, bool Rows) {
+    // The counts were read before the list.
+    const int32_t count = Rows ? rowCount_ : colCount_;
+    CheckExtentList(P, count, Rows);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t v = static_cast<int32_t>(P.Items[static_cast<size_t>(i)]);
         if (Rows)
-            SetRowHeight(i, static_cast<int32_t>(v));
+            SetRowHeight(i, v);
         else
-            SetColWidth(i, static_cast<int32_t>(v));
+            SetColWidth(i, v);
     }
-    if (P.Items.size() > static_cast<size_t>(count))
-        throw EReadError(std::string("Invalid property value: ") + name + " holds more values than cells");
 }
 
 void TCustomTavoGrid::DefineProperties(TFiler& Filer) {

@@ -65,6 +65,8 @@ void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount
     KeepInteractionInsideGrid(c);
 
     if (HasOption(options_, goRowSelect)) {
+        // A row selection always reaches the last column, also when the count grew.
+        selectionEnd_.X = colCount_ - 1;
         selectedRange_.Left = fixedCols_ + 1;
         selectedRange_.Right = colCount_ - 1;
     }

@@ -122,8 +122,8 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     ClampCell(newTL, fixedCols_ + 1, fixedRows_ + 1, maxTL.X, maxTL.Y);
     ClampCell(cur, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
     if (!(newTL == topLeftCell_)) SetTopLeftCell(newTL.X, newTL.Y);
-    const TCellRange& area = GetMergeArea(cur.X, cur.Y);
-    if (!(TCellCoord{area.Left, area.Top} == currentCell_)) MoveCurrentCell(area.Left, area.Top, true);
+    const TCellCoord target = FocusCellOf(GetMergeArea(cur.X, cur.Y));
+    if (!(target == currentCell_)) MoveCurrentCell(target.X, target.Y, true);
 }
 
 void TCustomTavoGrid::TabStep(TCellCoord& Cur, bool Backwards) {

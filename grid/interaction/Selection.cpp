@@ -11,22 +11,40 @@ namespace tavo {
 
 // ---------------------------------------------------------------- hidden cells
 
+// Both answer from the extent tree: a run of a million hidden rows costs what one costs.
 int32_t TCustomTavoGrid::PrevVisibleIndex(int32_t Index, bool Rows) const {
     const int32_t fixed = Rows ? fixedRows_ : fixedCols_;
-    int32_t i = Index;
-    while (i > fixed && (Rows ? GetRowHeight(i) : GetColWidth(i)) < 0) --i;
+    const TAxisLayout axis = ExtentAxis(Rows);
     // Callers pass the current index minus one, so "none" means: stay.
+    if (Index <= fixed) return AddClamped(Index, 1);
+    // Indices past the last cell take the default extent.
+    if (Index >= axis.CellCount && axis.DefaultExtent >= 0) return Index;
+    const int32_t i = AxisLastExtentAtLeast(axis, fixed + 1, std::min(Index, axis.CellCount - 1) + 1, 0);
     return i <= fixed ? AddClamped(Index, 1) : i;
 }
 
 int32_t TCustomTavoGrid::NextVisibleIndex(int32_t Index, bool Rows) const {
-    const int32_t count = Rows ? rowCount_ : colCount_;
-    int32_t i = Index;
-    while (i < count && (Rows ? GetRowHeight(i) : GetColWidth(i)) < 0) ++i;
-    return i >= count ? AddClamped(Index, -1) : i;
+    const TAxisLayout axis = ExtentAxis(Rows);
+    if (Index >= axis.CellCount) return AddClamped(Index, -1);
+    const int32_t i = AxisFirstExtentAtLeast(axis, Index, axis.CellCount, 0);
+    return i >= axis.CellCount ? AddClamped(Index, -1) : i;
+}
+
+TAxisLayout TCustomTavoGrid::ExtentAxis(bool Rows) const {
+    TAxisLayout axis;
+    axis.CellCount = Rows ? rowCount_ : colCount_;
+    axis.Extents = Rows ? &rowHeights_ : &colWidths_;
+    axis.DefaultExtent = Rows ? defaultRowHeight_ : defaultColWidth_;
+    return axis;
 }
 
 // ---------------------------------------------------------------- focus and selection
+
+TCellCoord TCustomTavoGrid::FocusCellOf(const TCellRange& Area) const {
+    // A host may merge an area that reaches into the fixed band; the focus still
+    // stays among the data cells.
+    return {std::max(Area.Left, fixedCols_ + 1), std::max(Area.Top, fixedRows_ + 1)};
+}
 
 bool TCustomTavoGrid::CanSelectCell(int32_t ACol, int32_t ARow) {
     bool CanSelect = true;
@@ -142,7 +160,8 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
         r = GetMergeArea(Cell.X, Cell.Y);
         TCellCoord newTL = TopLeftToShow({r.Left, r.Top}, L);
         if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
-        MoveCurrentCell(r.Left, r.Top, true);
+        const TCellCoord target = FocusCellOf(r);
+        MoveCurrentCell(target.X, target.Y, true);
     } else {
         r = ExpandRangeToMerges(currentCell_, Cell);
         TCellCoord newTL = tl;

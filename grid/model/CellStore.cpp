@@ -102,6 +102,21 @@ TCellRange& TCustomTavoGrid::GetMergeArea(int32_t ACol, int32_t ARow) const { re
 
 TColor TCustomTavoGrid::GetCellColor(int32_t ACol, int32_t ARow) const { return GetCellInfo(ACol, ARow).Color; }
 
+std::vector<TCellRange> TCustomTavoGrid::MergedAreasIn(TCellRange Range) const {
+    // FIXME: walks the cells until the merged-area index answers this.
+    std::vector<TCellRange> out;
+    const int32_t c0 = std::max(Range.Left, 0), c1 = std::min(Range.Right, colCount_ - 1);
+    const int32_t r0 = std::max(Range.Top, 0), r1 = std::min(Range.Bottom, rowCount_ - 1);
+    for (int32_t c = c0; c <= c1; ++c)
+        for (int32_t r = r0; r <= r1; ++r) {
+            const TCellRange& a = GetCellInfo(c, r).MergeArea;
+            if (a.Left == a.Right && a.Top == a.Bottom) continue;
+            // Once per area: at its first cell inside the range.
+            if (c == std::max(a.Left, c0) && r == std::max(a.Top, r0)) out.push_back(a);
+        }
+    return out;
+}
+
 bool TCustomTavoGrid::IsCellMerged(int32_t ACol, int32_t ARow) const {
     const TCellRange& a = GetMergeArea(ACol, ARow);
     return a.Left != a.Right || a.Top != a.Bottom;

@@ -145,6 +145,19 @@ TEST_F(ScrollingTest, NearScrollsMoveThePixelsOfTheScrollingBands) {
     }
 }
 
+TEST_F(ScrollingTest, ATwoWayScrollRepaintsThePixelRowNoAreaMoves) {
+    // The frame stood on the first scrolling row; its top edge lies on the pixel row
+    // at FixedEnd, which none of the three moved areas covers.
+    TTavoGrid& g = Tall();
+    Peer().ClearRecords();
+    g.SetTopLeftCell(2, 2);
+    ASSERT_EQ(Peer().Scrolls.size(), 3u);
+    bool repainted = false;
+    for (const auto& r : Peer().Invalidated)
+        if (!r || (r->Top <= 41 && r->Bottom > 41 && r->Left <= 81 && r->Right >= 300)) repainted = true;
+    EXPECT_TRUE(repainted);
+}
+
 TEST_F(ScrollingTest, FarScrollRepaintsInsteadOfMovingPixels) {
     TTavoGrid& g = Tall();
     Peer().ClearRecords();
