@@ -197,10 +197,45 @@ void WalkEncode(std::string_view Utf8, bool Replace, Emit&& Out) {
     }
 }
 
+// Appends to a string through a raw pointer (a cell's text is a few characters:
+// the string's own append costs more than the conversion); the string is cut
+// to what was written when the writer goes.
+class TStringWriter {
+public:
+    TStringWriter(std::string& S, size_t Expected) : s_(S) {
+        s_.resize(Expected);
+        p_ = s_.data();
+    }
+    ~TStringWriter() { s_.resize(static_cast<size_t>(p_ - s_.data())); }
+    TStringWriter(const TStringWriter&) = delete;
+    TStringWriter& operator=(const TStringWriter&) = delete;
+
+    void Put(std::string_view Bytes) {
+        Reserve(Bytes.size());
+        for (char c : Bytes) *p_++ = c;
+    }
+    void PutUtf8(char32_t Cp) {
+        Reserve(4);
+        char bytes[4];
+        const int n = EncodeUtf8(Cp, bytes);
+        for (int i = 0; i < n; ++i) *p_++ = bytes[i];
+    }
+
+private:
+    void Reserve(size_t N) {
+        const size_t used = static_cast<size_t>(p_ - s_.data());
+        if (s_.size() - used >= N) return;
+        s_.resize(std::max(s_.size() * 2, used + N + 16));
+        p_ = s_.data() + used;
+    }
+    std::string& s_;
+    char* p_;
+};
+
 void EncodeGB18030(std::string_view Utf8, bool Replace, std::string& Result) {
-    Result.clear();
-    Result.reserve(Utf8.size() + Utf8.size() / 2 + 4);
-    WalkEncode(Utf8, Replace, [&](std::string_view Bytes) { Result.append(Bytes); });
+    // Two UTF-8 bytes give two GB18030 bytes, three give at most four.
+    TStringWriter out(Result, Utf8.size() + Utf8.size() / 2 + 4);
+    WalkEncode(Utf8, Replace, [&](std::string_view Bytes) { out.Put(Bytes); });
 }
 
 // The byte length of the GB18030 character that starts at S[I] (1 for a byte that starts none).
@@ -360,13 +395,13 @@ void GB18030ToUtf8(std::string_view Bytes, std::string& Result) {
         Result.assign(Bytes);
         return;
     }
-    Result.clear();
-    Result.reserve(Bytes.size() + Bytes.size() / 2 + 4);
+    // Two GB18030 bytes give at most three UTF-8 bytes, four give four.
+    TStringWriter out(Result, Bytes.size() + Bytes.size() / 2 + 4);
     WalkDecode(Bytes, [&](char32_t Cp, std::string_view Converted) {
         if (Converted.empty())
-            AppendUtf8(Result, Cp);
+            out.PutUtf8(Cp);
         else
-            Result.append(Converted);
+            out.Put(Converted);
     });
 }
 
