@@ -62,6 +62,20 @@ constexpr int ZoomOutCursor = 1003;  // "ZOOMOUT"
 extern const uint16_t GridClipboardFormat;
 inline constexpr const char* GridClipboardFormatName = "Caldervon TavoGrid";
 
+// What LoadBlock does with the merged areas the block's cells were saved with.
+enum TLoadMerges : uint8_t {
+    lmAsSaved = 0,     // every cell keeps its saved area, shifted (insert and delete repair the areas afterwards)
+    lmInsideBlock = 1  // a cell keeps its area only when the shifted area lies wholly inside the loaded
+                       // cells, holds the cell, and every cell of it came with that same area; otherwise
+                       // it arrives unmerged (paste: a block from outside never leaves half an area behind)
+};
+
+// The refusals of cut and paste.
+inline constexpr const char* SCutReadOnlyCells = "不能对含有只读单元格的区域进行剪切操作。";
+inline constexpr const char* SCannotPaste =
+    "无法粘贴信息,可能是由于以下原因,请更正后再次尝试。\r\n\r\n* 目标区域和现有的合并单元格冲突。\r\n"
+    "* 目标区域含有只读的单元格。\r\n* 目标区域超过了表格的最大边界。";
+
 // What the left mouse button is doing.
 enum TMouseState : uint8_t {
     msIdle = 0, msSelecting = 1, msRowSizing = 2, msColSizing = 3, msMoving = 4, msCopying = 5, msFilling = 6
@@ -290,6 +304,25 @@ public:
     void UpdateInplaceEditor();
     void ShowEditorWithChar(char32_t Ch);
     bool EditorCanModify() const { return editorCanModify_; }
+
+    // ---------------------------------------------------------------- block transfer and clipboard (structure/BlockTransfer.cpp)
+    // Serialises the range, each corner clamped into the data cells, into BlockBuffer.
+    void SaveBlock(TCellRange Range);
+    // Writes the block in BlockBuffer with its top-left cell at Dest's (clamped)
+    // top-left; only cells inside the clamped Dest are written. Merges says what
+    // becomes of the saved merged areas. Neither repaints nor fires events.
+    void LoadBlock(TCellRange Dest, TLoadMerges Merges = lmAsSaved);
+    void ClearBlock();
+    void CopyCells(TCellRange Range);
+    void CutCells(TCellRange Range);
+    void PasteCells(TCellCoord DestCell);
+    bool CanPasteCells() const;
+    bool CanPasteTo(TCellRange Dest) const;
+    void ReadClipboardHeader(TPoint& SrcTopLeft, TPoint& SrcSize) const;
+    // Raises EClipboardException "Cannot open clipboard" when the system refuses.
+    static void OpenGridClipboard();
+    static void CloseGridClipboard();
+    static void EmptyGridClipboard();
 
     // ---------------------------------------------------------------- structural editing (completed later)
     void ClearCells(TCellRange Range);

@@ -92,13 +92,24 @@ std::string ClipboardFormatName(uint16_t Format) {
 bool OpenClipboard() { return Platform().OpenClipboard(); }
 void CloseClipboard() { Platform().CloseClipboard(); }
 void EmptyClipboard() { Platform().EmptyClipboard(); }
-void SetClipboardData(uint16_t Format, std::vector<uint8_t> Bytes) {
-    Platform().SetClipboardData(ClipboardFormatName(Format), std::move(Bytes));
+void SetClipboardData(uint16_t Format, std::span<const char> Bytes) {
+    Platform().SetClipboardData(ClipboardFormatName(Format), Bytes);
+}
+void SetClipboardData(uint16_t Format, const std::vector<uint8_t>& Bytes) {
+    SetClipboardData(Format, std::span<const char>(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+}
+bool GetClipboardData(uint16_t Format, std::vector<char>& Bytes) {
+    std::string name = ClipboardFormatName(Format);
+    return !name.empty() && Platform().GetClipboardData(name, Bytes);
 }
 std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format) {
+    std::vector<char> bytes;
+    if (!GetClipboardData(Format, bytes)) return std::nullopt;
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+size_t GetClipboardDataSize(uint16_t Format) {
     std::string name = ClipboardFormatName(Format);
-    if (name.empty()) return std::nullopt;
-    return Platform().GetClipboardData(name);
+    return name.empty() ? 0 : Platform().ClipboardDataSize(name);
 }
 
 void TScreen::SetCursor(int Id, const TCursorImage& Image) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +62,11 @@ public:
     virtual bool OpenClipboard() = 0;
     virtual void CloseClipboard() = 0;
     virtual void EmptyClipboard() = 0;
-    virtual void SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) = 0;
-    virtual std::optional<std::vector<uint8_t>> GetClipboardData(std::string_view FormatName) = 0;
+    virtual void SetClipboardData(std::string_view FormatName, std::span<const char> Bytes) = 0;
+    // Sets Bytes to the data stored under FormatName; false (Bytes untouched) when there is none.
+    virtual bool GetClipboardData(std::string_view FormatName, std::vector<char>& Bytes) = 0;
+    // The byte size of the data stored under FormatName, 0 when there is none.
+    virtual size_t ClipboardDataSize(std::string_view FormatName) = 0;
     virtual std::optional<std::string> GetClipboardText() = 0;
     virtual void SetClipboardText(std::string_view Text) = 0;
 
@@ -103,8 +107,13 @@ std::string ClipboardFormatName(uint16_t Format);  // empty for an unknown numbe
 bool OpenClipboard();
 void CloseClipboard();
 void EmptyClipboard();
-void SetClipboardData(uint16_t Format, std::vector<uint8_t> Bytes);
+void SetClipboardData(uint16_t Format, const std::vector<uint8_t>& Bytes);
+void SetClipboardData(uint16_t Format, std::span<const char> Bytes);
 std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format);
+// The same into a byte buffer the caller keeps (large blocks are copied once); false when there is none.
+bool GetClipboardData(uint16_t Format, std::vector<char>& Bytes);
+// The byte size of the data stored under Format (GlobalSize of its block), 0 when there is none.
+size_t GetClipboardDataSize(uint16_t Format);
 
 // Screen: the cursor table, shared by all threads. An entry that is replaced
 // stays alive for whoever still holds it.

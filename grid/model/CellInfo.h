@@ -57,8 +57,8 @@ static_assert(offsetof(TCellInfo, FontStyle) == 68 && offsetof(TCellInfo, FontNa
 static_assert(sizeof(TCellInfo) == 96, "a record is 72 fixed bytes and three one-pointer texts");
 
 // The fixed 72-byte little-endian image of a record (block transfer and clipboard).
-constexpr size_t CellImageSize = 72;
-using TCellImage = std::array<uint8_t, CellImageSize>;
+constexpr size_t FixedCellImageSize = 72;
+using TCellImage = std::array<uint8_t, FixedCellImageSize>;
 // Offsets of the fields in the image; the bytes 29-31, 49-51 and 69-71 are padding.
 namespace cellimage {
 constexpr size_t DataStyle = 0, AlignMode = 1, MergeLeft = 2, MergeTop = 6, MergeRight = 10, MergeBottom = 14,
@@ -67,7 +67,7 @@ constexpr size_t DataStyle = 0, AlignMode = 1, MergeLeft = 2, MergeTop = 6, Merg
                  MaxLength = 32, IntLength = 36, DecLength = 40, LineWidth = 44, PenStyle = 48, Reserved = 52,
                  Color = 56, FontSize = 60, FontColor = 64, FontStyle = 68;
 static_assert(MergeLeft == 2 && ReadOnly == MergeBottom + 4 && ThousandSep == 28 && MaxLength == 32 &&
-              PenStyle == 48 && Reserved == 52 && FontStyle == 68 && CellImageSize == 72);
+              PenStyle == 48 && Reserved == 52 && FontStyle == 68 && FixedCellImageSize == 72);
 }  // namespace cellimage
 // Writes the fixed part of Info (padding bytes zero).
 void EncodeCellImage(const TCellInfo& Info, TCellImage& Image);

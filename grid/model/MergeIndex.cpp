@@ -112,6 +112,7 @@ TCellRange ExpandRangeToMerges(const TMergeIndex& Index, TCellCoord A, TCellCoor
 }
 
 bool RangeCutsMerges(const TMergeIndex& Index, const TCellRange& Range) {
+    if (Range.Left > Range.Right || Range.Top > Range.Bottom) return false;
     const TCellRange e = ExpandRangeToMerges(Index, {Range.Left, Range.Top}, {Range.Right, Range.Bottom});
     return e.Left < Range.Left || e.Top < Range.Top || e.Right > Range.Right || e.Bottom > Range.Bottom;
 }

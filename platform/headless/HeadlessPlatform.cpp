@@ -48,15 +48,21 @@ void HeadlessPlatform::EmptyClipboard() {
     clipboard_.clear();
     clipboardText_.reset();
 }
-void HeadlessPlatform::SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) {
+void HeadlessPlatform::SetClipboardData(std::string_view FormatName, std::span<const char> Bytes) {
     std::lock_guard lock(mutex_);
-    clipboard_[std::string(FormatName)] = std::move(Bytes);
+    clipboard_[std::string(FormatName)].assign(Bytes.begin(), Bytes.end());
 }
-std::optional<std::vector<uint8_t>> HeadlessPlatform::GetClipboardData(std::string_view FormatName) {
+bool HeadlessPlatform::GetClipboardData(std::string_view FormatName, std::vector<char>& Bytes) {
     std::lock_guard lock(mutex_);
     auto it = clipboard_.find(FormatName);
-    if (it == clipboard_.end()) return std::nullopt;
-    return it->second;
+    if (it == clipboard_.end()) return false;
+    Bytes = it->second;
+    return true;
+}
+size_t HeadlessPlatform::ClipboardDataSize(std::string_view FormatName) {
+    std::lock_guard lock(mutex_);
+    auto it = clipboard_.find(FormatName);
+    return it == clipboard_.end() ? 0 : it->second.size();
 }
 std::optional<std::string> HeadlessPlatform::GetClipboardText() {
     std::lock_guard lock(mutex_);

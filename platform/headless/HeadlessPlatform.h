@@ -56,8 +56,9 @@ public:
     bool OpenClipboard() override;
     void CloseClipboard() override;
     void EmptyClipboard() override;
-    void SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) override;
-    std::optional<std::vector<uint8_t>> GetClipboardData(std::string_view FormatName) override;
+    void SetClipboardData(std::string_view FormatName, std::span<const char> Bytes) override;
+    bool GetClipboardData(std::string_view FormatName, std::vector<char>& Bytes) override;
+    size_t ClipboardDataSize(std::string_view FormatName) override;
     std::optional<std::string> GetClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
     bool ClipboardOpen() const { return clipboardOpen_; }
@@ -93,7 +94,7 @@ private:
     std::mutex mutex_;
     std::map<std::thread::id, HeadlessControlPeer*> focus_;
     bool clipboardOpen_ = false;
-    std::map<std::string, std::vector<uint8_t>, std::less<>> clipboard_;
+    std::map<std::string, std::vector<char>, std::less<>> clipboard_;
     std::optional<std::string> clipboardText_;
 };
 

@@ -52,8 +52,8 @@ const TSubstitution Substitutions[] = {
     {"楷体", {"AR PL UKai CN", "AR PL UKai TW", "AR PL UMing CN", "Noto Serif CJK SC"}},
 };
 
-QByteArray ToByteArray(const std::vector<uint8_t>& Bytes) {
-    return QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size()));
+QByteArray ToByteArray(std::span<const char> Bytes) {
+    return QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
 }
 
 void BuildMenu(QMenu& Menu, const TMenuItem& Items, std::map<QAction*, TMenuItem*>& Actions) {
@@ -211,7 +211,7 @@ void QtPlatform::EmptyClipboard() {
     if (!clipboardOpen_) QGuiApplication::clipboard()->setMimeData(pending_.release());
 }
 
-void QtPlatform::SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) {
+void QtPlatform::SetClipboardData(std::string_view FormatName, std::span<const char> Bytes) {
     if (!pending_) {
         // Added to what the clipboard holds, as when it was not emptied first.
         pending_ = std::make_unique<QMimeData>();
@@ -222,12 +222,22 @@ void QtPlatform::SetClipboardData(std::string_view FormatName, std::vector<uint8
     if (!clipboardOpen_) QGuiApplication::clipboard()->setMimeData(pending_.release());
 }
 
-std::optional<std::vector<uint8_t>> QtPlatform::GetClipboardData(std::string_view FormatName) {
+bool QtPlatform::GetClipboardData(std::string_view FormatName, std::vector<char>& Bytes) {
     const QString mime = QString::fromStdString(ClipboardMimeType(FormatName));
     const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(mime)) return std::nullopt;
+    if (!data || !data->hasFormat(mime)) return false;
     const QByteArray bytes = data->data(mime);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    Bytes.assign(bytes.constData(), bytes.constData() + bytes.size());
+    return true;
+}
+
+size_t QtPlatform::ClipboardDataSize(std::string_view FormatName) {
+    // FIXME: when another process owns the clipboard, X11 has no size query:
+    // this fetches the whole block to learn its size.
+    const QString mime = QString::fromStdString(ClipboardMimeType(FormatName));
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(mime)) return 0;
+    return static_cast<size_t>(data->data(mime).size());
 }
 
 std::optional<std::string> QtPlatform::GetClipboardText() {

@@ -60,8 +60,9 @@ public:
     bool OpenClipboard() override;
     void CloseClipboard() override;
     void EmptyClipboard() override;
-    void SetClipboardData(std::string_view FormatName, std::vector<uint8_t> Bytes) override;
-    std::optional<std::vector<uint8_t>> GetClipboardData(std::string_view FormatName) override;
+    void SetClipboardData(std::string_view FormatName, std::span<const char> Bytes) override;
+    bool GetClipboardData(std::string_view FormatName, std::vector<char>& Bytes) override;
+    size_t ClipboardDataSize(std::string_view FormatName) override;
     std::optional<std::string> GetClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
 

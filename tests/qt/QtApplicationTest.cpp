@@ -104,6 +104,7 @@ TEST_F(QtClipboard, PrivateFormatRoundTripsBytes) {
     EXPECT_TRUE(data->hasFormat("application/x-qt-windows-mime;value=\"Caldervon TavoGrid\""));
     ASSERT_TRUE(OpenClipboard());
     EXPECT_EQ(GetClipboardData(format), bytes);
+    EXPECT_EQ(GetClipboardDataSize(format), bytes.size());
     CloseClipboard();
 }
 
@@ -126,6 +127,7 @@ TEST_F(QtClipboard, PlainTextRoundTripsAndReplacesTheBlock) {
     EXPECT_EQ(Platform().GetClipboardText(), std::optional<std::string>("测试数据A"));
     ASSERT_TRUE(OpenClipboard());
     EXPECT_FALSE(GetClipboardData(format));
+    EXPECT_EQ(GetClipboardDataSize(format), 0u);
     CloseClipboard();
     Platform().SetClipboardText("abc");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");

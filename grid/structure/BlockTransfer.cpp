@@ -1,0 +1,241 @@
+// Block transfer and the clipboard: SaveBlock and LoadBlock between the cells
+// and BlockBuffer, the range predicates the structural checks share, and cut,
+// copy and paste through the clipboard format "Caldervon TavoGrid".
+//
+//   copy:  SaveBlock -> empty the clipboard -> put BlockBuffer -> ClearBlock
+//   cut:   read-only check -> copy -> ResetCellRange -> OnCutCells
+//   paste: clipboard bytes -> BlockBuffer -> CheckBlock -> CanPasteTo
+//          -> LoadBlock (areas kept only inside the block) -> select -> OnPasteCells
+//
+// The byte format itself is in BlockFormat.*. Records are written through the cell
+// model only (one WriteCells over the loaded cells), which keeps the merged-area
+// index current and announces the change.
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "grid/TavoGrid.h"
+#include "grid/structure/BlockFormat.h"
+#include "platform/Application.h"
+
+namespace tavo {
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+TCellRange ClampToDataCells(const TCustomTavoGrid& Grid, TCellRange Range) {
+    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
+    ClampCell(tl, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
+    ClampCell(br, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
+    return {tl.X, tl.Y, br.X, br.Y};
+}
+
+int32_t Saturate(int64_t V) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// The clipboard open for one access, closed again whatever happens.
+class TClipboardSession {
+public:
+    TClipboardSession() { TCustomTavoGrid::OpenGridClipboard(); }
+    ~TClipboardSession() { TCustomTavoGrid::CloseGridClipboard(); }
+    TClipboardSession(const TClipboardSession&) = delete;
+    TClipboardSession& operator=(const TClipboardSession&) = delete;
+};
+
+// After a load that kept only areas lying inside Dest, the cells it wrote (so every
+// area held in Dest lies inside Dest): an area survives only when every one of its
+// cells holds it. A block from outside may claim areas its other cells know nothing
+// of; those cells arrive unmerged instead. Each cell is looked at once by the walk
+// of at most one area (the cells of different whole areas are disjoint, and a walk
+// stops at its first stranger), so this is linear in Dest.
+void DropPartialAreas(TCustomTavoGrid& Grid, const TCellRange& Dest) {
+    const int64_t rows = int64_t{Dest.Bottom} - Dest.Top + 1;
+    auto index = [&](int32_t c, int32_t r) { return static_cast<size_t>((c - Dest.Left) * rows + (r - Dest.Top)); };
+    auto isOwn = [](const TCellRange& A, int32_t c, int32_t r) { return A == TCellRange{c, r, c, r}; };
+    std::vector<uint8_t> whole(static_cast<size_t>((int64_t{Dest.Right} - Dest.Left + 1) * rows), 0);
+    for (int32_t c = Dest.Left; c <= Dest.Right; ++c)
+        for (int32_t r = Dest.Top; r <= Dest.Bottom; ++r) {
+            const TCellRange a = Grid.MergeAreaAt(c, r);
+            if (isOwn(a, c, r) || a.Left != c || a.Top != r) continue;
+            bool ok = true;
+            for (int32_t ac = a.Left; ok && ac <= a.Right; ++ac)
+                for (int32_t ar = a.Top; ok && ar <= a.Bottom; ++ar) ok = Grid.MergeAreaAt(ac, ar) == a;
+            whole[index(c, r)] = ok;
+        }
+    std::vector<uint8_t> drop(whole.size(), 0);
+    bool any = false;
+    for (int32_t c = Dest.Left; c <= Dest.Right; ++c)
+        for (int32_t r = Dest.Top; r <= Dest.Bottom; ++r) {
+            const TCellRange a = Grid.MergeAreaAt(c, r);
+            if (isOwn(a, c, r)) continue;
+            // The area's master must hold this very area, and the area must be whole.
+            if (!whole[index(a.Left, a.Top)] || !(Grid.MergeAreaAt(a.Left, a.Top) == a)) {
+                drop[index(c, r)] = 1;
+                any = true;
+            }
+        }
+    if (!any) return;
+    Grid.CellModel().WriteCells(Dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
+        if (drop[index(c, r)]) Info.MergeArea = {c, r, c, r};
+    });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- block transfer
+
+void TCustomTavoGrid::SaveBlock(TCellRange Range) {
+    const TCellRange r = ClampToDataCells(*this, Range);
+    const TBlockHeader header{r.Left, r.Top, r.Right - r.Left + 1, r.Bottom - r.Top + 1};
+    WriteBlock(
+        header, [this](int32_t c, int32_t row) -> const TCellInfo& { return CellAt(c, row); }, blockBuffer_);
+}
+
+void TCustomTavoGrid::LoadBlock(TCellRange Dest, TLoadMerges Merges) {
+    const TCellRange d = ClampToDataCells(*this, Dest);
+    TBlockReader reader(blockBuffer_);
+    const TBlockHeader h = reader.Header();
+    if (h.BlockCols <= 0 || h.BlockRows <= 0) return;
+    // 64-bit throughout: the header and the saved areas are only bytes here.
+    const int64_t dc = int64_t{d.Left} - h.SrcCol, dr = int64_t{d.Top} - h.SrcRow;
+    // The cells this load writes: the block placed at Dest's top-left, cut to Dest.
+    const TCellRange loadedCells{d.Left, d.Top, Saturate(std::min<int64_t>(d.Right, int64_t{d.Left} + h.BlockCols - 1)),
+                                 Saturate(std::min<int64_t>(d.Bottom, int64_t{d.Top} + h.BlockRows - 1))};
+    auto inside = [&](int64_t c, int64_t r) {
+        return c >= loadedCells.Left && c <= loadedCells.Right && r >= loadedCells.Top && r <= loadedCells.Bottom;
+    };
+    if (loadedCells.Left > loadedCells.Right || loadedCells.Top > loadedCells.Bottom) return;
+    // The model visits the loaded cells column by column, top to bottom: the order of
+    // the images. Images of cells that land outside Dest are skipped on the way.
+    TCellInfo loaded;
+    bool anyArea = false;
+    int64_t nextCol = h.SrcCol, nextRow = h.SrcRow;  // the source cell of the reader's next image
+    auto advance = [&]() {
+        if (++nextRow == int64_t{h.SrcRow} + h.BlockRows) {
+            nextRow = h.SrcRow;
+            ++nextCol;
+        }
+    };
+    cellModel_->WriteCells(loadedCells, [&](TCellInfo& Info, int32_t col, int32_t row) {
+        const int64_t sc = col - dc, sr = row - dr;
+        while (nextCol != sc || nextRow != sr) {
+            reader.Skip();
+            advance();
+        }
+        reader.Next(loaded);
+        advance();
+        const TCellRange& a = loaded.MergeArea;
+        const int64_t left = a.Left + dc, top = a.Top + dr, right = a.Right + dc, bottom = a.Bottom + dr;
+        TCellRange area{Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)};
+        if (Merges == lmInsideBlock) {
+            const bool keep = inside(left, top) && inside(right, bottom) && left <= col && col <= right &&
+                              top <= row && row <= bottom;
+            if (!keep) area = {col, row, col, row};
+            anyArea = anyArea || !(area == TCellRange{col, row, col, row});
+        }
+        CopyCellInfo(loaded, Info);
+        Info.MergeArea = area;
+    });
+    if (anyArea) DropPartialAreas(*this, loadedCells);
+}
+
+void TCustomTavoGrid::ClearBlock() { TCharArray().swap(blockBuffer_); }
+
+// ---------------------------------------------------------------- clipboard
+
+void TCustomTavoGrid::OpenGridClipboard() {
+    if (!OpenClipboard()) throw EClipboardException("Cannot open clipboard");
+}
+
+void TCustomTavoGrid::CloseGridClipboard() { CloseClipboard(); }
+
+void TCustomTavoGrid::EmptyGridClipboard() {
+    TClipboardSession open;
+    EmptyClipboard();
+}
+
+void TCustomTavoGrid::CopyCells(TCellRange Range) {
+    SaveBlock(Range);
+    EmptyGridClipboard();
+    {
+        TClipboardSession open;
+        SetClipboardData(GridClipboardFormat, std::span<const char>(blockBuffer_));
+    }
+    ClearBlock();
+}
+
+void TCustomTavoGrid::CutCells(TCellRange Range) {
+    // Only the data cells are cut, so only they can refuse it (title records
+    // carry the ReadOnly default too).
+    if (RangeHasReadOnlyCells(ClampToDataCells(*this, Range))) {
+        ShowErrorBox(SCutReadOnlyCells);
+        return;
+    }
+    CopyCells(Range);
+    ResetCellRange(Range);
+    if (OnCutCells) OnCutCells(this, Range);
+}
+
+bool TCustomTavoGrid::CanPasteCells() const {
+    // Asked when a menu pops up: a clipboard another program holds open means
+    // nothing can be pasted now, not an error.
+    if (!OpenClipboard()) return false;
+    const size_t size = GetClipboardDataSize(GridClipboardFormat);
+    CloseClipboard();
+    return size != 0;
+}
+
+bool TCustomTavoGrid::CanPasteTo(TCellRange Dest) const {
+    return Dest.Left > fixedCols_ && Dest.Top > fixedRows_ && Dest.Right < colCount_ && Dest.Bottom < rowCount_ &&
+           !RangeCutsMerges(Dest) && !RangeHasReadOnlyCells(Dest);
+}
+
+void TCustomTavoGrid::ReadClipboardHeader(TPoint& SrcTopLeft, TPoint& SrcSize) const {
+    SrcTopLeft = {0, 0};
+    SrcSize = {0, 0};
+    std::optional<std::vector<uint8_t>> data;
+    {
+        TClipboardSession open;
+        data = GetClipboardData(GridClipboardFormat);
+    }
+    if (!data || data->size() < BlockHeaderSize) return;
+    const TBlockHeader h = ReadBlockHeader({reinterpret_cast<const char*>(data->data()), data->size()});
+    SrcTopLeft = {h.SrcCol, h.SrcRow};
+    SrcSize = {h.BlockCols, h.BlockRows};
+}
+
+void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
+    if (!CanPasteCells()) return;
+    // BlockBuffer is emptied on every way out, refusals included.
+    struct TClearOnExit {
+        TCustomTavoGrid& Grid;
+        ~TClearOnExit() { Grid.ClearBlock(); }
+    } clear{*this};
+    {
+        TClipboardSession open;
+        if (!GetClipboardData(GridClipboardFormat, blockBuffer_)) return;
+    }
+    // The header is taken from the bytes that will be loaded, not read from the
+    // clipboard a second time: another program may have replaced it meanwhile.
+    // A block that is not well formed is not a grid block: nothing happens.
+    if (!CheckBlock(blockBuffer_)) return;
+    const TBlockHeader h = ReadBlockHeader(blockBuffer_);
+    const TPoint srcTopLeft{h.SrcCol, h.SrcRow}, srcSize{h.BlockCols, h.BlockRows};
+    const TCellRange dest{DestCell.X, DestCell.Y, Saturate(int64_t{DestCell.X} + h.BlockCols - 1),
+                          Saturate(int64_t{DestCell.Y} + h.BlockRows - 1)};
+    if (!CanPasteTo(dest)) {
+        ShowErrorBox(SCannotPaste);
+        return;
+    }
+    LoadBlock(dest, lmInsideBlock);
+    ClearBlock();
+    SetSelectedRange(dest);
+    RepaintRange(SelectedRange());
+    if (OnPasteCells) OnPasteCells(this, srcTopLeft, srcSize, dest);
+}
+
+}  // namespace tavo

@@ -1,0 +1,84 @@
+// Cut, copy and paste of grid blocks through QClipboard: in this process
+// (offscreen), and between two processes through a real X server.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "grid/TavoGrid.h"
+#include "platform/qt/QtPlatform.h"
+
+namespace tavo::qt {
+namespace {
+
+const QString BlockMime = QStringLiteral("application/x-qt-windows-mime;value=\"Caldervon TavoGrid\"");
+
+class GridClipboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QGuiApplication::clipboard()->clear();
+        for (TTavoGrid* g : {&source_, &target_}) {
+            g->SetColCount(10);
+            g->SetRowCount(10);
+        }
+    }
+    TTavoGrid source_{nullptr};
+    TTavoGrid target_{nullptr};
+};
+
+TEST_F(GridClipboard, CopyPutsTheBlockUnderItsMimeTypeAndPasteReadsItBack) {
+    source_.CopyCells({2, 5, 3, 7});
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), QStringList{BlockMime}) << "the block is the only format offered";
+    EXPECT_EQ(data->data(BlockMime).size(), 568);
+
+    for (int32_t r = 1; r <= 3; ++r) source_.GetCellInfo(1, r).MergeArea = {1, 1, 1, 3};
+    source_.GetCellInfo(1, 1).ForeText = "宋体字 abc";
+    source_.GetCellInfo(1, 2).Color = clAqua;
+    source_.CutCells({1, 1, 1, 3});
+    EXPECT_TRUE(source_.GetCellInfo(1, 1).ForeText.empty());
+    ASSERT_TRUE(target_.CanPasteCells());
+    target_.PasteCells({4, 4});
+    EXPECT_EQ(target_.GetCellInfo(4, 4).ForeText, "宋体字 abc");
+    EXPECT_EQ(target_.GetCellInfo(4, 5).Color, clAqua);
+    EXPECT_EQ(target_.GetMergeArea(4, 6), (TCellRange{4, 4, 4, 6}));
+}
+
+TEST_F(GridClipboard, TextFromAnotherProgramIsNotABlock) {
+    source_.CopyCells({1, 1, 2, 2});
+    ASSERT_TRUE(target_.CanPasteCells());
+    QGuiApplication::clipboard()->setText(QStringLiteral("只有文字"));
+    EXPECT_FALSE(target_.CanPasteCells());
+    target_.GetCellInfo(1, 1).ForeText = "kept";
+    target_.PasteCells({1, 1});
+    EXPECT_EQ(target_.GetCellInfo(1, 1).ForeText, "kept");
+}
+
+#ifdef TAVOGRID_CLIPBOARD_PEER
+// Copy in one process, paste in another, against one Xvfb server (xcb platform).
+TEST(ClipboardAcrossProcesses, BlockCopiedInOneProcessPastesTheSameCellsInAnother) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    const std::string command =
+        std::string("xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp' '") + TAVOGRID_CLIPBOARD_PEER + "' drive 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    if (output.find("Xvfb failed to start") != std::string::npos || output.find("could not connect to display") != std::string::npos)
+        GTEST_SKIP() << "Xvfb cannot run here:\n" << output;
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("楷体_GB2312"), std::string::npos) << output;
+}
+#endif
+
+}  // namespace
+}  // namespace tavo::qt
