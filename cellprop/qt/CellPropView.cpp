@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <functional>
 
 #include "cellprop/CellProp.h"
 #include "cellprop/qt/CellPropView.h"
@@ -77,6 +78,12 @@ public:
         Refresh();
     }
 
+    // The widgets outlive this class's part of the object (QWidget deletes them) and
+    // may still signal while they go (a list clearing its current row): cut them off.
+    ~CellPropDialog() override {
+        for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+    }
+
 private:
     QWidget* AddPage(const char* Name, int Index) {
         auto* page = new QWidget;
@@ -105,7 +112,8 @@ private:
         checks_.push_back({b, &Box});
     }
 
-    QListWidget* List(QWidget* Page, TListControl& L, const char* Name, QRect At, void (TFormCellProp::*Click)(int32_t)) {
+    QListWidget* List(QWidget* Page, TListControl& L, const char* Name, QRect At,
+                      std::function<void(TFormCellProp&, int32_t)> Click) {
         auto* w = new QListWidget(Page);
         w->setObjectName(Name);
         w->setGeometry(At);
@@ -114,9 +122,9 @@ private:
             auto* i = new QListWidgetItem(ToQString(item), w);
             i->setSizeHint(QSize(0, 12));
         }
-        connect(w, &QListWidget::currentRowChanged, this, [this, Click](int row) {
+        connect(w, &QListWidget::currentRowChanged, this, [this, Click = std::move(Click)](int row) {
             if (refreshing_) return;
-            (form_.*Click)(row);
+            Click(form_, row);
             Refresh();
         });
         lists_.push_back({w, &L});
@@ -124,13 +132,13 @@ private:
     }
 
     void Combo(QWidget* Page, TListControl& L, const char* Name, int X, int Y, int Width,
-               void (TFormCellProp::*Change)(int32_t)) {
+               std::function<void(TFormCellProp&, int32_t)> Change) {
         auto* c = new QComboBox(Page);
         c->setObjectName(Name);
         c->setGeometry(X, Y, Width, 20);
         for (const std::string& item : L.Items) c->addItem(ToQString(item));
-        connect(c, qOverload<int>(&QComboBox::activated), this, [this, c, &L, Change](int i) {
-            if (Change) (form_.*Change)(i);
+        connect(c, qOverload<int>(&QComboBox::activated), this, [this, c, &L, Change = std::move(Change)](int i) {
+            if (Change) Change(form_, i);
             else L.ItemIndex = i;
             (void)c;
             Refresh();
@@ -158,14 +166,14 @@ private:
     }
 
     QPushButton* ColorButton(QWidget* Page, const char* Name, QRect At, const TColorPanel& Current,
-                             void (TFormCellProp::*Chosen)(TColor)) {
+                             std::function<void(TFormCellProp&, TColor)> Chosen) {
         auto* b = new QPushButton(QString::fromUtf8("…"), Page);
         b->setObjectName(Name);
         b->setGeometry(At);
-        connect(b, &QPushButton::clicked, this, [this, &Current, Chosen] {
+        connect(b, &QPushButton::clicked, this, [this, &Current, Chosen = std::move(Chosen)] {
             const QColor c = QColorDialog::getColor(ToQColor(Current.Color), this);
             if (!c.isValid()) return;
-            (form_.*Chosen)(static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16)));
+            Chosen(form_, static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16)));
             Refresh();
         });
         return b;

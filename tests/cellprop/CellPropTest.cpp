@@ -18,7 +18,10 @@ namespace {
 
 class CellPropTest : public ::testing::Test {
 protected:
+    // Also called again by table tests for a fresh grid: the old grid goes before
+    // the platform its window lives on.
     void SetUp() override {
+        grid_.reset();
         platform_ = &headless::Reset();
         FormatSettings() = TFormatSettings{};
         grid_ = std::make_unique<TTavoGrid>(nullptr);
