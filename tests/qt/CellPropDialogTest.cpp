@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -149,6 +150,29 @@ TEST(CellPropDialog, AnEditWithoutAnIntegerKeepsTheFormOpenBehindItsMessage) {
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(grid->GetCellInfo(1, 1).Color, before);
     EXPECT_EQ(grid->GetCellInfo(1, 2).FontSize, 12);
+}
+
+TEST(CellPropDialog, TheColourButtonsRunTheColourDialogAndShowTheirPanel) {
+    auto grid = MixedGrid();  // the backgrounds disagree: the panel starts hidden
+    bool panelShown = false;
+    WhenModal([&](QWidget* d) {
+        Find<QTabWidget>(d, "PageCtlCellProp")->setCurrentIndex(3);
+        QWidget* panel = Find<QWidget>(d, "PanelBackColor");
+        EXPECT_FALSE(panel->isVisibleTo(d));
+        QTimer::singleShot(0, qApp, [] {
+            auto* colours = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(colours, nullptr);
+            colours->setCurrentColor(QColor(0, 128, 255));
+            colours->accept();
+        });
+        QTest::mouseClick(Find<QPushButton>(d, "BtnSetBackColor"), Qt::LeftButton);
+        panelShown = panel->isVisibleTo(d) && panel->palette().color(QPalette::Window) == QColor(0, 128, 255);
+        QTest::mouseClick(Find<QPushButton>(d, "BtnOk"), Qt::LeftButton);
+    });
+    grid->ShowCellFormatDialog(3);
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(grid->GetCellInfo(2, 2).Color, 0xFF8000);  // TColor is 0x00BBGGRR
+    EXPECT_EQ(grid->GetCellInfo(1, 1).Color, 0xFF8000);
 }
 
 // The zones where the platform's widgets draw text: their faces vary with the
