@@ -209,7 +209,7 @@ public:
     void BtnCancelClick() { ModalResult = mrCancel; }
 
 private:
-    void LoadCurrentCell(const TCellInfo& Cell, TCellCoord At);
+    void LoadCurrentCell(const TCellInfo& Cell);
     void MarkDisagreements(const TCellInfo& Current);
     void ApplyToRange();
     void ApplyUnderline(bool Add);

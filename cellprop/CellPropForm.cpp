@@ -33,7 +33,7 @@ int TFormCellProp::ShowModal() {
 void TFormCellProp::Show() {
     const TCellCoord at = Grid->CurrentCell();
     const TCellInfo& current = Grid->GetCellInfo(at.X, at.Y);
-    LoadCurrentCell(current, at);
+    LoadCurrentCell(current);
     Range = Grid->SelectedRange();
     MarkDisagreements(current);
 }
@@ -48,7 +48,7 @@ TCheckBoxState StateOf(bool Checked) { return Checked ? cbChecked : cbUnchecked;
 bool IsMerged(const TCellRange& Area) { return Area.Left != Area.Right || Area.Top != Area.Bottom; }
 }  // namespace
 
-void TFormCellProp::LoadCurrentCell(const TCellInfo& Cell, TCellCoord) {
+void TFormCellProp::LoadCurrentCell(const TCellInfo& Cell) {
     LbxCellTypeClick(Cell.DataStyle <= dsTime ? Cell.DataStyle : -1);
     EditMaxLength.Text = std::to_string(Cell.MaxLength);
     EditIntLength.Text = std::to_string(Cell.IntLength);

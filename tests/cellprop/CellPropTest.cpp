@@ -320,11 +320,6 @@ TEST_F(CellPropTest, CheckBoxesCycleThroughGreyOnlyWhileUndetermined) {
 
 // ---------------------------------------------------------------- OK
 
-// A dialog over the 2 x 2 selection (1,1)-(2,2) whose merge box is answered by spies.
-struct TOkProbe {
-    std::vector<std::string> Calls;
-};
-
 TEST_F(CellPropTest, OkWritesTheDeterminedAttributesInTheDialogsOrder) {
     Select({1, 1, 2, 2});
     Grid().GetCellInfo(1, 1).ForeText = "1234.5";
