@@ -332,6 +332,10 @@ public:
     TTavoGridPageInfo& PageInfo() const { return *pageInfo_; }
     const TPageDrawInfoList& PageDrawInfos() const { return pageDrawInfos_; }
     int32_t CellFormatPage() const { return cellFormatPage_; }
+    // Shows the cell format dialog over the selection at page PageIndex (< 0: CellFormatPage,
+    // past the last: the last page) and fires AfterSetCellProp when it closes with OK
+    // (cellprop/CellFormatDialog.cpp).
+    void ShowCellFormatDialog(int32_t PageIndex);
     void SetCellFormatPage(int32_t Value) { cellFormatPage_ = Value; }
     TTavoGridOptions DesignSizingOptions() const { return designSizingOptions_; }
     bool StoreExtents() const { return storeExtents_; }

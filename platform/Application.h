@@ -30,6 +30,20 @@ namespace tavo {
 class TPopupMenu;
 class TCustomMaskEdit;
 
+// Modal results of a form.
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2;
+
+// A modal form whose logic lives outside the platform (a dialog's controls as plain
+// data). The platform knows it only by its class name: the Qt side shows the view
+// registered under that name, the headless one runs a scripted answer instead.
+// The form closes when ModalResult becomes nonzero.
+class TModalForm {
+public:
+    virtual ~TModalForm() = default;
+    virtual const char* FormClassName() const = 0;
+    int ModalResult = mrNone;
+};
+
 // Message box flags and answers.
 constexpr uint32_t MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
                    MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40, MB_DEFBUTTON2 = 0x100;
@@ -81,6 +95,10 @@ public:
 
     // Printer: nullopt when no printer is installed.
     virtual std::optional<TPrinterInfo> DefaultPrinter() = 0;
+
+    // Shows Form modally until its ModalResult is set and returns that result
+    // (mrCancel when the form was closed without one).
+    virtual int ShowModalForm(TModalForm& Form) = 0;
 };
 
 // The platform in use (the headless one unless SetPlatform picked another). The

@@ -24,6 +24,18 @@ std::unique_ptr<IControlPeer> HeadlessPlatform::CreateControlPeer(TCustomControl
     return std::make_unique<HeadlessControlPeer>(*this, Control);
 }
 
+int HeadlessPlatform::ShowModalForm(TModalForm& Form) {
+    ModalForms.emplace_back(Form.FormClassName());
+    Form.ModalResult = mrNone;
+    if (!ModalScripts.empty()) {
+        auto script = std::move(ModalScripts.front());
+        ModalScripts.pop_front();
+        script(Form);
+    }
+    if (Form.ModalResult == mrNone) Form.ModalResult = mrCancel;
+    return Form.ModalResult;
+}
+
 int HeadlessPlatform::MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
     std::lock_guard lock(mutex_);
     Messages.push_back({std::string(Text), std::string(Caption), Flags});

@@ -82,6 +82,13 @@ public:
     std::optional<TPrinterInfo> Printer;
     std::optional<TPrinterInfo> DefaultPrinter() override { return Printer; }
 
+    // Modal forms: each one shown takes the next script (none: closed with mrCancel at
+    // once) and is recorded by class name. A script plays the user: it sets the form's
+    // controls and presses its buttons, which set ModalResult.
+    std::deque<std::function<void(TModalForm&)>> ModalScripts;
+    std::vector<std::string> ModalForms;
+    int ShowModalForm(TModalForm& Form) override;
+
     // The peer that has the keyboard focus on the calling thread (nullptr when none).
     HeadlessControlPeer* FocusedPeer();
     // Gives the calling thread's focus to Peer (nullptr: to none).

@@ -44,6 +44,12 @@ void SetExceptionHandler(std::function<void(const std::exception&)> Handler);
 // ("Exception of type int"), for throws of something other than a std::exception.
 Exception UnknownException();
 
+// The Qt view of a modal form of the logic (TModalForm): it builds its window over
+// the form, runs it modally and returns once the form's ModalResult is set. Dialog
+// units register theirs by the form's class name; ShowModalForm runs it.
+using TModalFormView = std::function<void(TModalForm& Form)>;
+void RegisterModalFormView(std::string FormClassName, TModalFormView View);
+
 // The MIME type under which a private clipboard format is stored.
 std::string ClipboardMimeType(std::string_view FormatName);
 
@@ -74,6 +80,9 @@ public:
     void RegisterCursor(int Id, const TCursorImage& Image) override;
 
     std::optional<TPrinterInfo> DefaultPrinter() override;
+
+    // Runs the view registered for Form's class; raises Exception when there is none.
+    int ShowModalForm(TModalForm& Form) override;
 
     // The Qt cursor for a class-library cursor number (stock cursors and the
     // numbers registered through the screen's cursor table).
