@@ -31,6 +31,8 @@ int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) 
     return Platform().MessageBox(Text, Caption, Flags);
 }
 
+void MessageBeep(uint32_t) { Platform().MessageBeep(); }
+
 uint16_t RegisterClipboardFormat(std::string_view Name) {
     auto& names = FormatNames();
     for (size_t i = 0; i < names.size(); ++i)

@@ -9,6 +9,10 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner) {
     peer_ = Platform().CreateControlPeer(*this);
 }
 
+TCustomControl::TCustomControl(TComponent* AOwner, TEditWindow) : TComponent(AOwner) {
+    peer_ = Platform().CreateEditPeer(*this);
+}
+
 TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {

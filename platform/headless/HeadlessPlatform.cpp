@@ -69,6 +69,22 @@ HeadlessControlPeer::HeadlessControlPeer(HeadlessPlatform& Platform, TCustomCont
 
 HeadlessControlPeer::~HeadlessControlPeer() {
     if (platform_.FocusedPeer == this) platform_.FocusedPeer = nullptr;
+    std::erase_if(platform_.Posted, [this](const HeadlessPlatform::TPostedMessage& m) { return m.Target == this; });
+}
+
+void HeadlessControlPeer::PostMessage(std::function<void()> Message) {
+    platform_.Posted.push_back({this, std::move(Message)});
+}
+
+int HeadlessPlatform::ProcessMessages() {
+    int count = 0;
+    while (!Posted.empty()) {
+        std::function<void()> message = std::move(Posted.front().Message);
+        Posted.pop_front();
+        ++count;
+        message();
+    }
+    return count;
 }
 
 void HeadlessControlPeer::HandleNeeded() {
@@ -174,15 +190,18 @@ bool HeadlessControlPeer::Focused() const { return platform_.FocusedPeer == this
 
 void HeadlessControlPeer::SetFocus() {
     if (platform_.FocusedPeer == this) return;
-    if (HeadlessControlPeer* old = platform_.FocusedPeer) old->KillFocus();
+    HeadlessControlPeer* old = platform_.FocusedPeer;
+    if (old) old->KillFocus(&control_);
+    // A kill-focus handler may have moved the focus elsewhere already.
+    if (platform_.FocusedPeer) return;
     platform_.FocusedPeer = this;
-    control_.WMSetFocus();
+    control_.WMSetFocus(old ? &old->control_ : nullptr);
 }
 
-void HeadlessControlPeer::KillFocus() {
+void HeadlessControlPeer::KillFocus(TCustomControl* Next) {
     if (platform_.FocusedPeer != this) return;
     platform_.FocusedPeer = nullptr;
-    control_.WMKillFocus();
+    control_.WMKillFocus(Next);
 }
 
 RecordingCanvas HeadlessControlPeer::PaintNow() {

@@ -49,6 +49,7 @@ public:
 
     const char* Name() const override { return "qt"; }
     std::unique_ptr<IControlPeer> CreateControlPeer(TCustomControl& Control) override;
+    std::unique_ptr<IControlPeer> CreateEditPeer(TCustomControl& Edit) override;
 
     int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) override;
 
@@ -68,6 +69,7 @@ public:
     void RegisterCursor(int Id, const TCursorImage& Image) override;
 
     std::optional<TPrinterInfo> DefaultPrinter() override;
+    void MessageBeep() override;
 
     // The Qt cursor for a class-library cursor number (stock cursors and the
     // numbers registered through the screen's cursor table).
