@@ -6,6 +6,10 @@
 //    through the Qt canvas into a QImage, at the top and near row 999,000 of a
 //    1,000,000-row grid, and a QTableView over a QStandardItemModel drawing the
 //    same cells, texts, font and sizes into the same image, in the same run.
+//  - BM_QtPaintLongSelection / BM_QtPaintHiddenRun: the same view near row 999,000
+//    with a selection of rows 1 .. 999,999 (unfocused: the dotted focus rectangle;
+//    focused: the thick frame), and with 999,000 hidden rows between TopLeftCell and
+//    the rows shown, each beside the plain paint in the same iteration.
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -241,10 +245,66 @@ void BM_QtPaintSideBySide(benchmark::State& State) {
     State.counters["top_per_tableview"] = ms(top) / ms(view);
 }
 
+// Paints Plain and Special in turn within each iteration and reports their ratio.
+template <typename PrepPlain, typename PrepSpecial>
+void PaintPair(benchmark::State& State, PrepPlain&& Plain, PrepSpecial&& Special) {
+    TTavoGrid& grid = *QtGridSetup::Get().grid;
+    QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration plain{}, special{};
+    for (auto _ : State) {
+        Plain(grid);
+        auto t0 = Clock::now();
+        PaintGrid(grid, image);
+        plain += Clock::now() - t0;
+        Special(grid);
+        t0 = Clock::now();
+        PaintGrid(grid, image);
+        special += Clock::now() - t0;
+        benchmark::DoNotOptimize(image.bits());
+    }
+    const double n = static_cast<double>(State.iterations());
+    auto ms = [&](Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count() / n; };
+    State.counters["plain_ms"] = ms(plain);
+    State.counters["special_ms"] = ms(special);
+    State.counters["special_per_plain"] = ms(special) / ms(plain);
+}
+
+void LongSelection(benchmark::State& State, bool Focused) {
+    TTavoGrid& grid = *QtGridSetup::Get().grid;
+    grid.SetAlwaysDrawFocus(Focused);
+    ScrollTo(grid, QtRows - 1000);
+    PaintPair(
+        State, [](TTavoGrid& g) { g.SetSelectedRange({3, QtRows - 995, 3, QtRows - 995}); },
+        [](TTavoGrid& g) { g.SetSelectedRange({1, 1, QtCols - 1, QtRows - 1}); });
+    grid.SetSelectedRange({1, 1, 1, 1});
+    grid.SetAlwaysDrawFocus(false);
+}
+void BM_QtPaintLongSelectionUnfocused(benchmark::State& State) { LongSelection(State, false); }
+void BM_QtPaintLongSelectionFocused(benchmark::State& State) { LongSelection(State, true); }
+
+void BM_QtPaintHiddenRun(benchmark::State& State) {
+    TTavoGrid& grid = *QtGridSetup::Get().grid;
+    // Rows 2 .. 999,001 hidden. From TopLeftCell row 1 the view shows row 1 and then
+    // the rows from 999,002 on; the plain paint starts at row 999,002 itself.
+    constexpr int32_t First = 2, Last = QtRows - 999;
+    for (int32_t r = Last + 1; r < Last + 1 + ViewRows; ++r)
+        for (int32_t c = 1; c < QtCols; ++c) grid.GetCellInfo(c, r).ForeText = ShortText(c, r);
+    grid.SetAutoUpdate(false);
+    for (int32_t r = First; r <= Last; ++r) grid.SetRowHeight(r, -1);
+    PaintPair(
+        State, [](TTavoGrid& g) { ScrollTo(g, Last + 1); }, [](TTavoGrid& g) { ScrollTo(g, 1); });
+    for (int32_t r = First; r <= Last; ++r) grid.SetRowHeight(r, 40);
+    grid.SetAutoUpdate(true);
+}
+
 BENCHMARK(BM_QtPaintTop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QtPaintNearRow999000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QtTableViewPaintTop)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QtPaintSideBySide)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtPaintLongSelectionUnfocused)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtPaintLongSelectionFocused)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtPaintHiddenRun)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 

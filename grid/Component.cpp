@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "grid/Cursors.h"
-#include "grid/InplaceEdit.h"
+#include "grid/interaction/InplaceEditor.h"
 #include "grid/TavoGrid.h"
 #include "platform/Application.h"
 #include "printsettings/PageInfo.h"

@@ -6,7 +6,9 @@
 // grid defines in DefineProperties ("ColWidths", "RowHeights").
 // ReadComponent: parse the whole text, check every name and convert every value,
 // and only then assign the properties through their setters in the order
-// written, so a malformed text or an unknown name changes nothing.
+// written, so a malformed text or an unknown name changes nothing; the extent
+// lists are checked against the counts they will meet, and a setter that refuses
+// its value makes every earlier assignment be undone.
 //
 // The order of the table is the order of assignment on load: the inherited
 // properties first, then the grid's own alphabetically, except that RowCount
@@ -14,6 +16,7 @@
 // The Cell* properties come before the counts: they are written into the
 // constructor's cells, and cells added by the counts take the copied defaults.
 // Events are not streamed.
+#include <new>
 #include <optional>
 #include <span>
 
@@ -301,29 +304,83 @@ void TCustomTavoGrid::ReadComponent(std::string_view Text) {
         std::string Text;
     };
     std::vector<TAssignment> plan;
+    // The counts in force at each point of the plan, so that the extent lists can
+    // be checked against the counts they will meet.
+    int64_t cols = colCount_, rows = rowCount_;
     for (const TReader::Property& p : reader.Properties()) {
         TAssignment a{&p, FindPublished(p.Name), nullptr, 0, {}};
         if (a.Published) {
             if (a.Published->Kind == TKind::String) a.Text = TReader::ToString(p);
             else a.Value = ConvertValue(*a.Published, p);
+            if (a.Published->Name == "ColCount") cols = a.Value;
+            if (a.Published->Name == "RowCount") rows = a.Value;
         } else if ((a.Defined = filer.Find(p.Name)) == nullptr) {
             throw EReadError("Line " + std::to_string(p.Line) + ": property " + p.Name + " does not exist");
+        } else if (SamePropertyName(p.Name, "ColWidths")) {
+            CheckExtentList(p, cols, false);
+        } else if (SamePropertyName(p.Name, "RowHeights")) {
+            CheckExtentList(p, rows, true);
         }
         plan.push_back(std::move(a));
     }
 
+    // A setter may still refuse its value (FixedCols = -1) or run out of memory:
+    // then every property assigned so far gets its old value back, in reverse
+    // order, so the grid passes only through states it has already been in.
+    struct TUndo {
+        const TPublished* Published;
+        int64_t Value;
+        std::string Text;
+    };
+    std::vector<TUndo> undo;
+    const TExtentArray oldWidths = colWidths_, oldHeights = rowHeights_;
+    const TCellCoord oldCurrent = currentCell_, oldEnd = selectionEnd_, oldTopLeft = topLeftCell_;
+    const TCellRange oldRange = selectedRange_;
+    const int32_t oldPixelOffset = columnPixelOffset_;
+    auto rollBack = [&]() noexcept {
+        try {
+            for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
+                if (u->Published->Kind == TKind::String) u->Published->SetText(*this, u->Text);
+                else u->Published->Set(*this, u->Value);
+            }
+            colWidths_ = oldWidths;
+            rowHeights_ = oldHeights;
+            currentCell_ = oldCurrent;
+            selectionEnd_ = oldEnd;
+            topLeftCell_ = oldTopLeft;
+            selectedRange_ = oldRange;
+            columnPixelOffset_ = oldPixelOffset;
+            AfterColWidthsChanged();
+            AfterRowHeightsChanged();
+            Invalidate();
+        } catch (...) {
+            // The old values were accepted once; nothing is left to do if one is refused now.
+        }
+    };
     for (const TAssignment& a : plan) {
         try {
-            if (a.Defined) (*a.Defined)(*a.Source);
-            else if (a.Published->Kind == TKind::String) a.Published->SetText(*this, a.Text);
-            else a.Published->Set(*this, a.Value);
+            if (a.Published) {
+                if (a.Published->Kind == TKind::String) {
+                    undo.push_back({a.Published, 0, a.Published->GetText(*this)});
+                    a.Published->SetText(*this, a.Text);
+                } else {
+                    undo.push_back({a.Published, a.Published->Get(*this), {}});
+                    a.Published->Set(*this, a.Value);
+                }
+            } else {
+                (*a.Defined)(*a.Source);
+            }
         } catch (const EReadError&) {
+            rollBack();
             throw;
         } catch (const Exception& e) {
-            // A setter refused the value (FixedCols = -1): report it as a reading
-            // error; what was assigned before it stays, as the setters left it.
+            rollBack();
             throw EReadError("Line " + std::to_string(a.Source->Line) + ": error reading " + a.Source->Name + ": " +
                              e.Message());
+        } catch (const std::bad_alloc&) {
+            rollBack();
+            throw EReadError("Line " + std::to_string(a.Source->Line) + ": error reading " + a.Source->Name +
+                             ": out of memory");
         }
     }
 }

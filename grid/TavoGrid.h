@@ -12,9 +12,9 @@
 //   hidden extent  a negative column width or row height: the cell is skipped by navigation.
 //   scroll position  TopLeftCell, the first scrolling column and row shown.
 //
-// TCustomTavoGrid carries the grid's operations; its implementation is split into one
-// source file per concern (CellStore, CellText, Component, Layout, Scrolling, Paint,
-// CellDrawing, Selection, Mouse, CellDefaults, Streaming, ...).
+// TCustomTavoGrid carries the grid's operations; its implementation is split by subsystem
+// into model/, geometry/, render/, interaction/ and structure/, one source file per
+// concern; private state of a subsystem lives in its private header (*_p.h).
 #pragma once
 
 #include <array>
@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
-#include "grid/CellInfo.h"
-#include "grid/CellText.h"
+#include "grid/model/CellInfo.h"
+#include "grid/model/CellText.h"
 #include "grid/GridTypes.h"
-#include "grid/Layout.h"
+#include "grid/geometry/Layout.h"
 #include "platform/Canvas.h"
 #include "platform/Control.h"
 #include "platform/Menus.h"
@@ -78,6 +78,9 @@ public:
     TCellRange& GetMergeArea(int32_t ACol, int32_t ARow) const;
     TColor GetCellColor(int32_t ACol, int32_t ARow) const;
     bool IsCellMerged(int32_t ACol, int32_t ARow) const;
+    // The merged areas that reach into Range (clamped to the store), each once, in no
+    // particular order.
+    std::vector<TCellRange> MergedAreasIn(TCellRange Range) const;
     // Refills every data cell of Range (clamped) with InitCellInfo, then repaints it.
     void ResetCellRange(TCellRange Range);
     const TText& CellFontName() const { return cellFontName_; }
@@ -250,6 +253,8 @@ public:
     TCellRange SelectedRange() const { return selectedRange_; }
     bool EditorActive() const { return editorActive_; }
     uint8_t MouseState() const { return mouseState_; }
+    // The nearest index at or before (after) Index whose extent is not negative;
+    // "none" gives Index + 1 (Index - 1).
     int32_t PrevVisibleIndex(int32_t Index, bool Rows) const;
     int32_t NextVisibleIndex(int32_t Index, bool Rows) const;
     void SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, bool Scroll = true);
@@ -373,8 +378,15 @@ private:
     void KeepInteractionInsideGrid(TCellCoord Fallback);
     // Reads a streamed "ColWidths" / "RowHeights" list through the setters.
     void ReadExtentList(const TReader::Property& P, bool Rows);
+    // Raises EReadError unless P is a list of Count values that fit 32 bits.
+    static void CheckExtentList(const TReader::Property& P, int64_t Count, bool Rows);
+
+    // The extent function of one axis (array, default, count) without the pixel layout.
+    TAxisLayout ExtentAxis(bool Rows) const;
 
     // Selection and keys (Selection.cpp).
+    // The cell the focus goes to for a merged area: its master, kept among the data cells.
+    TCellCoord FocusCellOf(const TCellRange& Area) const;
     // Shift with a movement key: one selection step to the centre of Target.
     void ExtendSelectionByKey(TCellCoord Target);
     // The Tab (Backwards: Shift+Tab) column step from Cur, within its row.
@@ -389,29 +401,12 @@ private:
     int32_t DigitWidth();
 
     // Painting (Paint.cpp, PaintLines.cpp, RepaintRequests.cpp, CellDrawing.cpp).
-    // The values every paint derives from its one layout.
-    struct TPaintValues {
-        int32_t RightLimit = 0;     // min(Width, Horz.CellsEnd): where the scrolling bands stop
-        int32_t BottomLimit = 0;    // min(Height, Vert.CellsEnd)
-        int32_t FirstPaintCol = 0;  // leftmost master column of an area reaching into TopLeftCell.X
-        int32_t FirstPaintRow = 0;  // topmost master row of an area reaching into TopLeftCell.Y
-        int32_t LastPaintCol = 0;   // last, possibly cut, column shown
-        int32_t LastPaintRow = 0;
-    };
-    // One of the nine paint regions: its clip, the cells it loops over (starting at
-    // pixel CellLeft/CellTop, left of or above the clip for areas scrolled partly out),
-    // the cells whose lines it draws, its draw state and its line colours.
-    struct TPaintRegion {
-        TRect Clip;
-        int32_t FirstCol = 0, LastCol = 0, FirstRow = 0, LastRow = 0;
-        int64_t CellLeft = 0, CellTop = 0;
-        int32_t LineFirstCol = 0, LineFirstRow = 0;
-        TTavoGridDrawState State = 0;
-        TColor LineColor = 0, OffColor = 0;
-        bool HorzOn = true, VertOn = true;  // goFixedHorzLine/goHorzLine, goFixedVertLine/goVertLine
-    };
+    // The values every paint derives from its one layout, and one of the nine paint
+    // regions (grid/render/Paint_p.h).
+    struct TPaintValues;
+    struct TPaintRegion;
     TPaintValues ComputePaintValues(const TGridLayout& L) const;
-    void BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion (&Regions)[9]) const;
+    void BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion* Regions) const;  // Regions[0 .. 8]
     size_t LineSegmentEstimate(const TGridLayout& L, const TPaintValues& V) const;
     void DrawRegionLines(const TGridLayout& L, const TPaintRegion& Region, std::vector<TPoint>& Buffer);
     void DrawAxisLines(const TGridLayout& L, bool Columns, bool OptionOn, const TPaintRegion& Region,

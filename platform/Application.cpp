@@ -16,6 +16,10 @@ std::vector<std::string>& FormatNames() {
     static std::vector<std::string> names;
     return names;
 }
+std::vector<std::function<void()>>& ChangeHandlers() {
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
 constexpr uint16_t FirstPrivateFormat = 0xC000;
 }  // namespace
 
@@ -25,7 +29,12 @@ IPlatform& Platform() {
     return *current;
 }
 
-void SetPlatform(std::unique_ptr<IPlatform> Implementation) { Current() = std::move(Implementation); }
+void SetPlatform(std::unique_ptr<IPlatform> Implementation) {
+    Current() = std::move(Implementation);
+    for (const auto& handler : ChangeHandlers()) handler();
+}
+
+void OnPlatformChanged(std::function<void()> Handler) { ChangeHandlers().push_back(std::move(Handler)); }
 
 int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) {
     return Platform().MessageBox(Text, Caption, Flags);

@@ -78,8 +78,12 @@ public:
 
 // The platform in use (the headless one unless SetPlatform picked another).
 IPlatform& Platform();
-// Picks the implementation once at start-up, before any control exists.
+// Picks the implementation once at start-up, before any control exists, then runs
+// every handler added by OnPlatformChanged (in the order they were added).
 void SetPlatform(std::unique_ptr<IPlatform> Implementation);
+// Lets a unit that measures the platform (device units, for example) measure again
+// when another implementation is picked, without the platform knowing that unit.
+void OnPlatformChanged(std::function<void()> Handler);
 
 // Application.MessageBox.
 int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags);

@@ -29,6 +29,11 @@ int32_t RoundHalfEven(double Value) {
     return static_cast<int32_t>(r);
 }
 
+namespace {
+// Measured again whenever a program picks another platform.
+const bool RemeasureOnPlatformChange = (OnPlatformChanged(InitDeviceUnits), true);
+}  // namespace
+
 bool PrinterInstalled() { return Platform().DefaultPrinter().has_value(); }
 
 void InitDeviceUnits() {

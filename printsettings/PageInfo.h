@@ -23,7 +23,7 @@ extern double PrinterToScreenX, PrinterToScreenY;  // screen per printer resolut
 
 // Measures the screen and printer resolution through the platform. Run once at
 // start-up (the grid unit runs it before the first grid is made); a program that
-// installs another platform runs it again before it creates its forms, and tests
+// installs another platform measures again when it is picked (SetPlatform), and tests
 // may run it again. A device that reports no resolution (0 or less) counts as
 // 96 dpi for the screen and 300 dpi for the printer.
 void InitDeviceUnits();

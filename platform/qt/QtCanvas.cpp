@@ -108,7 +108,17 @@ QtCanvas::~QtCanvas() = default;
 
 // ---------------------------------------------------------------- strokes
 
-void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) {
+QRect QtCanvas::VisibleArea() const {
+    // The device, narrowed by the clip; one pixel of margin on every side. Under
+    // a transformation everything counts as visible.
+    constexpr int Huge = 1 << 30;
+    if (!painter_.transform().isIdentity() || !painter_.device()) return QRect(QPoint(-Huge, -Huge), QPoint(Huge, Huge));
+    QRect area(0, 0, painter_.device()->width(), painter_.device()->height());
+    if (painter_.hasClipping()) area &= painter_.clipBoundingRect().toAlignedRect();
+    return area.adjusted(-1, -1, 1, 1);
+}
+
+void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const {
     if (Pen.Style == psClear) return;
     const int w = std::max<int32_t>(Pen.Width, 1);
     if (w == 1 && !Pen.Geometric) {
@@ -126,6 +136,42 @@ void QtCanvas::AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) {
         const int sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
         int err = dx + dy;
         int dash = 0, left = pattern ? pattern->Lengths[0] : 0;
+        if (pattern && (A.X == B.X || A.Y == B.Y)) {
+            // A styled line along an axis is rasterised only where it can be seen,
+            // starting with the dash it would have reached there: a dotted line
+            // millions of pixels long costs what its visible part costs.
+            const QRect area = VisibleArea();
+            const bool horizontal = A.Y == B.Y;
+            const int across = horizontal ? A.Y : A.X;
+            if (across < (horizontal ? area.top() : area.left()) || across > (horizontal ? area.bottom() : area.right()))
+                return;
+            const int64_t from = horizontal ? A.X : A.Y, step = horizontal ? sx : sy;
+            const int64_t n = horizontal ? dx : -dy;  // pixels drawn: A up to, not including, B
+            const int64_t lo = horizontal ? area.left() : area.top(), hi = horizontal ? area.right() : area.bottom();
+            // Steps k with from + k * step inside [lo, hi].
+            int64_t k0 = step > 0 ? lo - from : from - hi, k1 = step > 0 ? hi - from : from - lo;
+            k0 = std::max<int64_t>(k0, 0);
+            k1 = std::min<int64_t>(k1, n - 1);
+            if (k0 > k1) return;
+            int64_t period = 0;
+            for (int i = 0; i < pattern->Count; ++i) period += pattern->Lengths[i];
+            int64_t phase = k0 % period;
+            while (phase >= left) {
+                phase -= left;
+                dash = (dash + 1) % pattern->Count;
+                left = pattern->Lengths[dash];
+            }
+            left -= static_cast<int>(phase);
+            for (int64_t k = k0; k <= k1; ++k) {
+                const int p = static_cast<int>(from + k * step);
+                AddPixel(dash % 2 == 0 ? S.On : S.Off, horizontal ? p : across, horizontal ? across : p);
+                if (--left == 0) {
+                    dash = (dash + 1) % pattern->Count;
+                    left = pattern->Lengths[dash];
+                }
+            }
+            return;
+        }
         while (x != B.X || y != B.Y) {
             bool on = !pattern || dash % 2 == 0;
             AddPixel(on ? S.On : S.Off, x, y);
@@ -263,18 +309,25 @@ void QtCanvas::DrawFocusRect(const TRect& R) {
     if (R.IsEmpty()) return;
     // Every other pixel of the outline (a checkerboard, so corners line up),
     // each exactly once, inverted.
+    // Only the dots inside the visible area are made, so the outline of a selection
+    // a million rows tall costs what its visible part costs.
     std::vector<QRect> dots;
     const int l = R.Left, t = R.Top, r = R.Right - 1, b = R.Bottom - 1;
+    const QRect area = VisibleArea();
     auto dot = [&](int x, int y) {
         if ((x + y) % 2 == 0) dots.emplace_back(x, y, 1, 1);
     };
-    for (int x = l; x <= r; ++x) {
-        dot(x, t);
-        if (b != t) dot(x, b);
+    const int x0 = std::max(l, area.left()), x1 = std::min(r, area.right());
+    const bool topShown = t >= area.top() && t <= area.bottom(), bottomShown = b != t && b >= area.top() && b <= area.bottom();
+    for (int x = x0; x <= x1; ++x) {
+        if (topShown) dot(x, t);
+        if (bottomShown) dot(x, b);
     }
-    for (int y = t + 1; y < b; ++y) {
-        dot(l, y);
-        if (r != l) dot(r, y);
+    const int y0 = std::max(t + 1, area.top()), y1 = std::min(b - 1, area.bottom());
+    const bool leftShown = l >= area.left() && l <= area.right(), rightShown = r != l && r >= area.left() && r <= area.right();
+    for (int y = y0; y <= y1; ++y) {
+        if (leftShown) dot(l, y);
+        if (rightShown) dot(r, y);
     }
     painter_.save();
     painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

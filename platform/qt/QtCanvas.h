@@ -85,7 +85,9 @@ private:
         std::vector<QRect> On;
         std::vector<QRect> Off;
     };
-    static void AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B);
+    void AddSegment(TStroke& S, const TPen& Pen, TPoint A, TPoint B) const;
+    // The part of the device that drawing can reach (the clip, one pixel wider).
+    QRect VisibleArea() const;
     void AddRectangleOutline(TStroke& S, QRect Path) const;
     void Paint(const TStroke& S);
     void PaintRects(const std::vector<QRect>& Rects, const QColor& Color, bool Xor);

@@ -25,7 +25,6 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControlPeer.h"
 #include "platform/qt/QtEditPeer.h"
-#include "printsettings/PageInfo.h"
 
 namespace tavo::qt {
 
@@ -109,9 +108,8 @@ void UseQtPlatform() {
         for (const char* f : s.Faces) faces << QString::fromUtf8(f);
         QFont::insertSubstitutions(QString::fromUtf8(s.Name), faces);
     }
+    // Units that measure the platform (the page settings' device units) measure again.
     SetPlatform(std::make_unique<QtPlatform>());
-    // The page settings start from the resolutions of this platform's screen and printer.
-    InitDeviceUnits();
 }
 
 QtPlatform* Current() { return dynamic_cast<QtPlatform*>(&Platform()); }

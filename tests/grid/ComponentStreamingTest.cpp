@@ -1,7 +1,7 @@
 // Writing and reading a grid's published and defined properties.
 #include <gtest/gtest.h>
 
-#include "CellStoreTestSupport.h"
+#include "grid/model/CellStoreTestSupport.h"
 
 namespace tavo {
 namespace {
@@ -9,7 +9,15 @@ namespace {
 using testing::GridFixture;
 using testing::StoreInvariantHolds;
 
-class ComponentStreamingTest : public GridFixture {};
+class ComponentStreamingTest : public GridFixture {
+protected:
+    static std::vector<int32_t> ExtentsOf(const TCustomTavoGrid& Grid, bool Rows) {
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < (Rows ? Grid.RowCount() : Grid.ColCount()); ++i)
+            v.push_back(Rows ? Grid.GetRowHeight(i) : Grid.GetColWidth(i));
+        return v;
+    }
+};
 
 TEST_F(ComponentStreamingTest, ANewGridWritesOnlyWhatDiffersFromTheDeclaredDefaults) {
     TTavoGrid grid(nullptr);
@@ -201,9 +209,50 @@ TEST_F(ComponentStreamingTest, ASetterThatRefusesItsValueBecomesAReadError) {
         EXPECT_NE(e.Message().find("Line 2"), std::string::npos) << e.Message();
         EXPECT_NE(e.Message().find("Grid index out of range"), std::string::npos) << e.Message();
     }
-    EXPECT_EQ(grid.ColCount(), 7) << "what came before stays assigned";
+    EXPECT_EQ(grid.ColCount(), 5) << "what came before is assigned back";
     EXPECT_EQ(grid.RowCount(), 5);
     EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+TEST_F(ComponentStreamingTest, ARefusedStreamLeavesTheGridExactlyAsItWas) {
+    struct Case {
+        const char* Name;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"width list shorter than the columns", "ColWidths = (10, 20)\n"},
+        {"width list longer than the columns", "ColWidths = (10, 20, 30, 40, 50, 60, 70, 80, 90)\n"},
+        {"height list checked against the count streamed before it",
+         "RowCount = 3\nRowHeights = (10, 20, 30, 40, 50, 60, 70, 80)\n"},
+        {"height value beyond 32 bits", "RowHeights = (1, 2, 3, 4, 5, 6, 7, 4294967296)\n"},
+        {"options, then a refused fixed row count", "Options = [goEditing]\nFixedRows = -1\n"},
+        {"counts, fixed bands, then a refusal",
+         "ColCount = 9\nRowCount = 12\nFixedCols = 3\nFixedRows = 4\nDefaultColWidth = 30\nFixedRows = -1\n"},
+        {"lower counts, then a refusal", "ColCount = 3\nRowCount = 4\nFixedCols = -2\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TTavoGrid grid(nullptr);
+        grid.SetRowCount(8);
+        grid.SetColCount(6);
+        grid.SetFixedCols(1);
+        grid.SetColWidth(2, 33);
+        grid.SetRowHeight(5, -1);
+        grid.SetCurrentCell(4, 6, true);
+        const std::string before = grid.WriteComponent();
+        const std::vector<int32_t> widths = ExtentsOf(grid, false), heights = ExtentsOf(grid, true);
+        const TCellCoord current = grid.CurrentCell();
+        const TCellRange range = grid.SelectedRange();
+        EXPECT_THROW(grid.ReadComponent(k.Text), EReadError);
+        EXPECT_EQ(grid.WriteComponent(), before);
+        EXPECT_EQ(ExtentsOf(grid, false), widths);
+        EXPECT_EQ(ExtentsOf(grid, true), heights);
+        EXPECT_EQ(grid.CurrentCell().X, current.X);
+        EXPECT_EQ(grid.CurrentCell().Y, current.Y);
+        EXPECT_EQ(grid.SelectedRange().Left, range.Left);
+        EXPECT_EQ(grid.SelectedRange().Bottom, range.Bottom);
+        EXPECT_TRUE(StoreInvariantHolds(grid));
+    }
 }
 
 // A grid that defines one more property, as a descendant would.

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "CellStoreTestSupport.h"
+#include "grid/model/CellStoreTestSupport.h"
 #include "grid/Cursors.h"
 #include "printsettings/PageInfo.h"
 

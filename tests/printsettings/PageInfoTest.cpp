@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/runtime/Encoding.h"
@@ -23,6 +24,15 @@ protected:
     void TearDown() override { Measure(96, std::nullopt); }
     headless::HeadlessPlatform* platform_ = nullptr;
 };
+
+TEST_F(PageInfoTest, PickingAnotherPlatformMeasuresItsUnits) {
+    auto next = std::make_unique<headless::HeadlessPlatform>();
+    next->ScreenDpiX = next->ScreenDpiY = 120;
+    SetPlatform(std::move(next));
+    EXPECT_EQ(ScreenPixelsPerInchX, 120);
+    EXPECT_EQ(ScreenPixelsPerMMX, 5);
+    platform_ = &headless::Reset();
+}
 
 TEST_F(PageInfoTest, UnitsAndPageDefaultsFollowTheScreenAndPrinterResolution) {
     struct Case {

@@ -194,6 +194,37 @@ TEST(QtCanvas, XorPenDrawnTwiceRestoresThePixels) {
     EXPECT_EQ(Difference(img, background).Count, 0);
 }
 
+TEST(QtCanvas, OutlinesFarLargerThanTheDeviceDrawOnlyTheirVisiblePixelsWithTheRightPhase) {
+    // A focus rectangle a million rows tall, and dotted lines starting far outside,
+    // give exactly the pixels a full rasterisation would leave on the image.
+    const QImage background = Pattern(40, 30);
+    QImage img = background;
+    const int farTop = -1000001, farBottom = 1000017;
+    {
+        QPainter p(&img);
+        QtCanvas c(p);
+        c.DrawFocusRect(Rect(3, farTop, 25, farBottom));
+        c.Pen.Style = psDot;
+        c.Pen.Mode = pmXor;
+        c.Pen.Color = clBlack;
+        c.MoveTo(30, farTop);  // downwards from far above
+        c.LineTo(30, 29);
+        c.MoveTo(1000003, 5);  // leftwards from far to the right
+        c.LineTo(-7, 5);
+    }
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool inverted = false;
+            // Focus rectangle: its left and right columns, every other pixel.
+            if ((x == 3 || x == 24) && (x + y) % 2 == 0) inverted = !inverted;
+            // Dotted lines: 3 on (black: no change under XOR), 3 off (white brush: inverted).
+            if (x == 30 && y < 29 && ((y - farTop) % 6) >= 3) inverted = !inverted;
+            if (y == 5 && ((1000003 - x) % 6) >= 3) inverted = !inverted;
+            const QRgb want = inverted ? (background.pixel(x, y) ^ 0xFFFFFF) : background.pixel(x, y);
+            ASSERT_EQ(img.pixel(x, y) & 0xFFFFFF, want & 0xFFFFFF) << "pixel " << x << ", " << y;
+        }
+}
+
 TEST(QtCanvas, XorKeepsTheImageOpaque) {
     QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LayoutTestSupport.h"
+#include "grid/geometry/LayoutTestSupport.h"
 
 using namespace tavo;
 using geomtest::GeometryFixture;

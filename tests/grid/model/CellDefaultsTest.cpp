@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "CellStoreTestSupport.h"
+#include "grid/model/CellStoreTestSupport.h"
 
 namespace tavo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LayoutTestSupport.h"
+#include "grid/geometry/LayoutTestSupport.h"
 
 using namespace tavo;
 using geomtest::GeometryFixture;
@@ -143,6 +143,19 @@ TEST_F(ScrollingTest, NearScrollsMoveThePixelsOfTheScrollingBands) {
         EXPECT_EQ(Peer().Scrolls[i].Area, expected[i].Area) << i;
         EXPECT_EQ(Peer().Scrolls[i].Flags, expected[i].Flags) << i;
     }
+}
+
+TEST_F(ScrollingTest, ATwoWayScrollRepaintsThePixelRowNoAreaMoves) {
+    // The frame stood on the first scrolling row; its top edge lies on the pixel row
+    // at FixedEnd, which none of the three moved areas covers.
+    TTavoGrid& g = Tall();
+    Peer().ClearRecords();
+    g.SetTopLeftCell(2, 2);
+    ASSERT_EQ(Peer().Scrolls.size(), 3u);
+    bool repainted = false;
+    for (const auto& r : Peer().Invalidated)
+        if (!r || (r->Top <= 41 && r->Bottom > 41 && r->Left <= 81 && r->Right >= 300)) repainted = true;
+    EXPECT_TRUE(repainted);
 }
 
 TEST_F(ScrollingTest, FarScrollRepaintsInsteadOfMovingPixels) {

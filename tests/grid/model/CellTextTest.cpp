@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CellStoreTestSupport.h"
-#include "grid/CellText.h"
+#include "grid/model/CellStoreTestSupport.h"
+#include "grid/model/CellText.h"
 
 namespace tavo {
 namespace {

@@ -2,10 +2,11 @@
 // areas, hidden-cell stepping, and the selection step that drags and Shift+keys run.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
-#include "LayoutTestSupport.h"
+#include "grid/geometry/LayoutTestSupport.h"
 
 using namespace tavo;
 using geomtest::GeometryFixture;
@@ -222,3 +223,73 @@ TEST_F(SelectionTest, DragSelectionRunsOnMouseMoveOnlyWhileSelecting) {
 }
 
 }  // namespace
+
+namespace tavo {
+namespace {
+
+// Prev/NextVisibleIndex answer from the extent tree; they must give what a step-by-step
+// walk over the extents gives, for stored and default extents, inside and past the grid.
+TEST(VisibleIndex, MatchesAStepByStepWalk) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        TTavoGrid grid(nullptr);
+        const int32_t count = 2 + static_cast<int32_t>(rng() % 300);
+        grid.SetRowCount(count);
+        grid.SetFixedRows(static_cast<int32_t>(rng() % std::min(count - 1, 4)));
+        if (rng() % 4 == 0) grid.SetDefaultRowHeight(rng() % 2 ? -1 : 12);
+        if (rng() % 3 != 0)
+            for (int32_t r = 0; r < count; ++r)
+                if (rng() % 3 == 0) grid.SetRowHeight(r, -static_cast<int32_t>(rng() % 5) - 1);
+        auto prevWalk = [&](int32_t Index) {
+            int32_t i = Index;
+            while (i > grid.FixedRows() && grid.GetRowHeight(i) < 0) --i;
+            return i <= grid.FixedRows() ? Index + 1 : i;
+        };
+        auto nextWalk = [&](int32_t Index) {
+            int32_t i = Index;
+            while (i < count && grid.GetRowHeight(i) < 0) ++i;
+            return i >= count ? Index - 1 : i;
+        };
+        for (int32_t i = -2; i <= count + 2; ++i) {
+            EXPECT_EQ(grid.PrevVisibleIndex(i, true), prevWalk(i)) << "prev of " << i;
+            EXPECT_EQ(grid.NextVisibleIndex(i, true), nextWalk(i)) << "next of " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+class SelectionFaultTest : public GeometryFixture {};
+
+TEST_F(SelectionFaultTest, AnAreaReachingIntoTheFixedRowsNeverTakesTheFocusThere) {
+    TTavoGrid& g = Grid();
+    g.SetColCount(8);
+    g.SetRowCount(8);
+    Show(1000, 1000);
+    Merge({1, 2, 2, 4});
+    g.SetFixedRows(3);
+    for (uint16_t key : {uint16_t{vk::VK_DOWN}, uint16_t{vk::VK_UP}, uint16_t{vk::VK_LEFT}, uint16_t{vk::VK_RIGHT}}) {
+        uint16_t k = key;
+        g.KeyDown(k, 0);
+        EXPECT_GT(g.CurrentRow(), g.FixedRows()) << "key " << key;
+        EXPECT_GT(g.SelectedRange().Top, g.FixedRows()) << "key " << key;
+    }
+}
+
+TEST_F(SelectionFaultTest, ARowSelectionReachesTheNewLastColumnAfterTheCountGrew) {
+    TTavoGrid& g = Grid();
+    g.SetOptions(g.Options() | OptionBit(goRowSelect));
+    g.SetCurrentCell(4, 1, true);
+    g.SetColCount(7);
+    g.SetCurrentCell(1, 1, false);
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{1, 1, 6, 1}));
+    EXPECT_EQ(g.SelectionEnd().X, 6);
+}
+
+}  // namespace
+}  // namespace tavo

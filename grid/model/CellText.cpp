@@ -4,7 +4,7 @@
 // SetForeText: validate by DataStyle -> store -> repaint the merged area ->
 // OnSetForeText. SetCellEditText: onBeforeSetEditText -> SetForeText or
 // SetBackText on the master cell -> OnSetEditText.
-#include "grid/CellText.h"
+#include "grid/model/CellText.h"
 
 #include <algorithm>
 

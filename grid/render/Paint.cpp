@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "grid/TavoGrid.h"
+#include "grid/render/Paint_p.h"
 
 namespace tavo {
 
@@ -50,7 +51,7 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
     return V;
 }
 
-void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion (&Regions)[9]) const {
+void TCustomTavoGrid::BuildPaintRegions(const TGridLayout& L, const TPaintValues& V, TPaintRegion* Regions) const {
     const TAxisLayout& H = L.Horz;
     const TAxisLayout& W = L.Vert;
     const int32_t tx = topLeftCell_.X, ty = topLeftCell_.Y;
@@ -160,44 +161,80 @@ void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
     const int32_t hl = L.Horz.AxisLineWidth, vl = L.Vert.AxisLineWidth;
     const bool editorCoversCurrent = HasOption(options_, goEditing) && editorActive_;
 
+    // Paints the area whose master is (c, r), its top-left pixel at (left, top).
+    auto paintMaster = [&](int32_t c, int32_t r, const TCellRange& area, int64_t left, int64_t top) {
+        const int64_t right = left + AxisSpan(L.Horz, c, area.Right + 1) - hl;
+        const int64_t bottom = top + AxisSpan(L.Vert, r, area.Bottom + 1) - vl;
+        const TRect cellRect{PixelOf(left), PixelOf(top), PixelOf(right), PixelOf(bottom)};
+        TRect shown;
+        if (cellRect.IsEmpty() || !IntersectRect(shown, cellRect, Region.Clip)) return;
+        TTavoGridDrawState state = Region.State;
+        if (TCellCoord{c, r} == currentCell_ && HasGridFocus()) state |= DrawStateBit(gdFocused);
+        if (RangesOverlap(area, selectedRange_)) state |= DrawStateBit(gdSelected);
+        // The in-place editor covers the current cell: leave it alone.
+        if ((state & DrawStateBit(gdFocused)) && editorCoversCurrent) return;
+        if (defaultDrawing_) {
+            const bool highlighted = FilledWithHighLight(c, r, state);
+            if (highlighted) canvas.Font.Color = highLightTextColor_;
+            canvas.Brush.Color = highlighted             ? highLightColor_
+                                 : (c == 0 || r == 0) ? titleColor_
+                                                      : GetCellColor(c, r);
+            canvas.Brush.Style = bsSolid;
+            canvas.FillRect(cellRect);
+        }
+        PaintCell(c, r, cellRect, Region.Clip, state);
+        if (defaultDrawing_ && (state & Titled) && Ctl3D()) {
+            canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
+            canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_TOPLEFT);
+        }
+    };
+    // The columns a row walk reaches: it stops at the first one starting at or past the clip.
+    const int32_t colEnd =
+        Region.CellLeft >= Region.Clip.Right
+            ? Region.FirstCol
+            : std::min(AxisFirstPast(L.Horz, Region.FirstCol, Region.LastCol + 1, Region.CellLeft,
+                                     int64_t{Region.Clip.Right} - 1),
+                       Region.LastCol) + 1;
+
     int64_t top = Region.CellTop;
-    for (int32_t r = Region.FirstRow; r <= Region.LastRow && top < Region.Clip.Bottom; ++r) {
+    for (int32_t r = Region.FirstRow; r <= Region.LastRow && top < Region.Clip.Bottom;) {
         int64_t left = Region.CellLeft;
-        for (int32_t c = Region.FirstCol; c <= Region.LastCol && left < Region.Clip.Right; ++c) {
-            const TCellRange area = GetMergeArea(c, r);
+        for (int32_t c = Region.FirstCol; c < colEnd; ++c) {
             // A merged area is painted once, from its master, over the whole area.
-            if (c == area.Left && r == area.Top) {
-                const int64_t right = left + AxisSpan(L.Horz, c, area.Right + 1) - hl;
-                const int64_t bottom = top + AxisSpan(L.Vert, r, area.Bottom + 1) - vl;
-                const TRect cellRect{PixelOf(left), PixelOf(top), PixelOf(right), PixelOf(bottom)};
-                TRect shown;
-                if (!cellRect.IsEmpty() && IntersectRect(shown, cellRect, Region.Clip)) {
-                    TTavoGridDrawState state = Region.State;
-                    if (TCellCoord{c, r} == currentCell_ && HasGridFocus()) state |= DrawStateBit(gdFocused);
-                    if (RangesOverlap(area, selectedRange_)) state |= DrawStateBit(gdSelected);
-                    // The in-place editor covers the current cell: leave it alone.
-                    const bool covered = (state & DrawStateBit(gdFocused)) && editorCoversCurrent;
-                    if (!covered) {
-                        if (defaultDrawing_) {
-                            const bool highlighted = FilledWithHighLight(c, r, state);
-                            if (highlighted) canvas.Font.Color = highLightTextColor_;
-                            canvas.Brush.Color = highlighted             ? highLightColor_
-                                                 : (c == 0 || r == 0) ? titleColor_
-                                                                      : GetCellColor(c, r);
-                            canvas.Brush.Style = bsSolid;
-                            canvas.FillRect(cellRect);
-                        }
-                        PaintCell(c, r, cellRect, Region.Clip, state);
-                        if (defaultDrawing_ && (state & Titled) && Ctl3D()) {
-                            canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
-                            canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_TOPLEFT);
-                        }
-                    }
-                }
-            }
+            const TCellRange area = GetMergeArea(c, r);
+            if (c == area.Left && r == area.Top) paintMaster(c, r, area, left, top);
             left += int64_t{GetColWidth(c)} + hl;
         }
         top += int64_t{GetRowHeight(r)} + vl;
+        ++r;
+        if (r <= Region.LastRow && GetRowHeight(r) < 0) {
+            // A run of hidden rows: its own cells are empty rectangles, so only masters
+            // of merged areas reaching out of it can show. Leap over it, ending where a
+            // row-by-row walk would have ended inside it.
+            const int32_t shown = AxisFirstExtentAtLeast(L.Vert, r, Region.LastRow + 1, 0);
+            int32_t stop = shown;
+            if (top >= Region.Clip.Bottom) {
+                stop = r;
+            } else {
+                const int32_t past = AxisFirstPast(L.Vert, r, shown, top, int64_t{Region.Clip.Bottom} - 1);
+                if (past < shown) stop = past + 1;
+            }
+            if (stop > r && colEnd > Region.FirstCol) {
+                std::vector<TCellRange> masters;
+                for (const TCellRange& area : MergedAreasIn({Region.FirstCol, r, colEnd - 1, stop - 1}))
+                    if (area.Left >= Region.FirstCol && area.Top >= r) masters.push_back(area);
+                // In the order a row-by-row walk meets them.
+                std::sort(masters.begin(), masters.end(), [](const TCellRange& A, const TCellRange& B) {
+                    return A.Top != B.Top ? A.Top < B.Top : A.Left < B.Left;
+                });
+                for (const TCellRange& area : masters)
+                    paintMaster(area.Left, area.Top, area, Region.CellLeft + AxisSpan(L.Horz, Region.FirstCol, area.Left),
+                                top + AxisSpan(L.Vert, r, area.Top));
+            }
+            if (stop < shown) break;
+            top += AxisSpan(L.Vert, r, shown);
+            r = shown;
+        }
     }
     EndCellClip(canvas);
 }

@@ -13,7 +13,7 @@
 #include <limits>
 #include <map>
 
-#include "PaintTestSupport.h"
+#include "grid/render/PaintTestSupport.h"
 
 using namespace tavo;
 using namespace painttest;
@@ -685,3 +685,83 @@ TEST_F(Paint, ClientNarrowerThanTheFixedBandsPaintsNoScrollingCell) {
         grid.reset();
     }
 }
+
+namespace painttest {
+
+// A run of hidden rows whose extent and line cancel out takes no pixels: the lines
+// painted are exactly those of a grid without those rows, however long the run.
+TEST_F(Paint, LinesLeapOverRunsOfHiddenRowsExactly) {
+    struct Case {
+        const char* Name;
+        int32_t LineWidth, HiddenHeight, HiddenRows;
+    };
+    const Case cases[] = {
+        {"thin lines, height -1", 1, -1, 60000},
+        {"2-pixel lines, height -2", 2, -2, 5000},
+        {"3-pixel lines, height -3", 3, -3, 5000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        auto linesOf = [&](bool WithHiddenRun) {
+            grid.reset();
+            TestGrid& g = Show(400, 300);
+            g.SetGridLineWidth(k.LineWidth);
+            g.SetRowCount(12 + (WithHiddenRun ? k.HiddenRows : 0));
+            if (WithHiddenRun)
+                for (int32_t r = 3; r < 3 + k.HiddenRows; ++r) g.SetRowHeight(r, k.HiddenHeight);
+            std::vector<std::vector<TRect>> out;
+            for (const auto& op : OpsOf(PaintNow(), TCanvasOp::PolyPolyline)) out.push_back(Segments(op));
+            return out;
+        };
+        EXPECT_EQ(linesOf(true), linesOf(false));
+    }
+}
+
+// Hidden rows that each push the lines down by a pixel end the walk inside the run:
+// no line is drawn for rows after it, however far the run reaches.
+TEST_F(Paint, LineWalkEndsInsideARunOfHiddenRowsThatPassesTheClient) {
+    TestGrid& g = Show(400, 300);
+    g.SetGridLineWidth(3);
+    g.SetRowCount(3000);
+    for (int32_t r = 2; r < 2990; ++r) g.SetRowHeight(r, -1);  // +2 pixels each
+    int32_t lowest = 0;
+    for (const auto& op : OpsOf(PaintNow(), TCanvasOp::PolyPolyline))
+        for (const TRect& s : Segments(op))
+            if (s.Top == s.Bottom) lowest = std::max(lowest, s.Top);
+    const int32_t afterRowOne = g.CellPixelRect(0, 1).Bottom + 1;
+    EXPECT_EQ(lowest, afterRowOne) << "the row-1 line is the last horizontal line";
+}
+
+}  // namespace painttest
+
+namespace painttest {
+
+// Inside a run of hidden rows only a merged area whose master is hidden but which
+// reaches into shown rows is painted, over its whole shown extent.
+TEST_F(Paint, AMergedAreaWhoseMasterRowIsHiddenIsStillPaintedFromIt) {
+    TestGrid& g = Show(400, 300);
+    g.SetRowCount(2000);
+    for (int32_t r = 2; r < 1990; ++r) g.SetRowHeight(r, -1);
+    Merge({2, 1500, 3, 1991});          // master hidden, reaches rows 1990 and 1991
+    Merge({1, 100, 1, 200});            // wholly hidden: nothing to paint
+    g.GetCellInfo(2, 1500).Color = tavo::clRed;
+    g.GetCellInfo(1, 100).Color = tavo::clBlue;
+    g.RepaintGrid();
+    const RecordingCanvas canvas = PaintNow();
+    const TRect want{g.CellPixelRect(2, 1990).Left, g.CellPixelRect(2, 1990).Top, g.CellPixelRect(3, 1991).Right,
+                     g.CellPixelRect(3, 1991).Bottom};
+    int red = 0, blue = 0;
+    for (const auto& op : OpsOf(canvas, TCanvasOp::FillRect)) {
+        if (op.brush.Color == tavo::clRed) {
+            ++red;
+            EXPECT_EQ(op.rect.Left, want.Left);
+            EXPECT_EQ(op.rect.Right, want.Right);
+            EXPECT_EQ(op.rect.Bottom, want.Bottom);
+        }
+        if (op.brush.Color == tavo::clBlue) ++blue;
+    }
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(blue, 0);
+}
+
+}  // namespace painttest

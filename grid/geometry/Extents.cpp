@@ -1,17 +1,13 @@
 // The extent arrays: storage, resizing with its three errors, and the block
 // segment tree that answers the layout's range queries (the tree is a cache of
-// the values; every query gives exactly what a walk over the values would). Also
-// the grid's access to single widths and heights, the flags that travel with
-// them, and their streaming as "ColWidths" and "RowHeights".
-#include "grid/Extents.h"
+// the values; every query gives exactly what a walk over the values would).
+#include "grid/geometry/Extents.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 
 #include "grid/GridTypes.h"
-#include "grid/TavoGrid.h"
-#include "platform/Streaming.h"
 
 namespace tavo {
 
@@ -329,140 +325,5 @@ bool SameExtents(const TExtentArray& A, const TExtentArray& B) {
 }
 
 // ================================================================ the grid's extents
-
-namespace {
-// The stored entry for 0 <= Index < Limit when the array holds it.
-bool StoredAt(const TExtentArray& Array, int32_t Index, int32_t Limit) {
-    return Array.Exists() && Index >= 0 && Index < Limit && Index < Array.Count();
-}
-}  // namespace
-
-int32_t TCustomTavoGrid::GetColWidth(int32_t ACol) const {
-    return StoredAt(colWidths_, ACol, colCount_) ? colWidths_.Get(ACol) : defaultColWidth_;
-}
-
-int32_t TCustomTavoGrid::GetRowHeight(int32_t ARow) const {
-    return StoredAt(rowHeights_, ARow, rowCount_) ? rowHeights_.Get(ARow) : defaultRowHeight_;
-}
-
-void TCustomTavoGrid::SetColWidth(int32_t ACol, int32_t Value) {
-    // The array comes into being with the first width set, before the index check.
-    if (!colWidths_.Exists() || colWidths_.Count() < colCount_) SetExtentCount(colWidths_, colCount_, defaultColWidth_);
-    if (ACol < 0 || ACol >= colCount_) throw EInvalidGridOperation(SIndexOutOfRange);
-    if (colWidths_.Get(ACol) == Value) return;
-    colWidths_.Set(ACol, Value);
-    RepaintFromColumn(ACol);
-    AfterColWidthsChanged();
-}
-
-void TCustomTavoGrid::SetRowHeight(int32_t ARow, int32_t Value) {
-    if (!rowHeights_.Exists() || rowHeights_.Count() < rowCount_)
-        SetExtentCount(rowHeights_, rowCount_, defaultRowHeight_);
-    if (ARow < 0 || ARow >= rowCount_) throw EInvalidGridOperation(SIndexOutOfRange);
-    if (rowHeights_.Get(ARow) == Value) return;
-    rowHeights_.Set(ARow, Value);
-    RepaintFromRow(ARow);
-    AfterRowHeightsChanged();
-}
-
-void TCustomTavoGrid::RepaintFromColumn(int32_t ACol) {
-    // Invalidation needs a window; without one the scan below would buy nothing.
-    if (!HandleAllocated()) return;
-    // A merged area reaching into the column from the left is repainted whole.
-    int32_t left = ACol;
-    if (cellStore_ && ACol >= 0 && ACol < cellStore_->Count()) {
-        const std::vector<TCellInfo*>& column = cellStore_->Items(ACol).Records();
-        int32_t rows = std::min<int32_t>(rowCount_, static_cast<int32_t>(column.size()));
-        for (int32_t r = 1; r < rows; ++r) left = std::min(left, column[static_cast<size_t>(r)]->MergeArea.Left);
-    }
-    TRect r = CellPixelRect(left, 0);
-    Peer().InvalidateRect(TRect{r.Left, 0, Width(), Height()});
-    if (autoUpdate_) Update();
-}
-
-void TCustomTavoGrid::RepaintFromRow(int32_t ARow) {
-    if (!HandleAllocated()) return;
-    int32_t top = ARow;
-    if (cellStore_ && ARow >= 0) {
-        int32_t cols = std::min(colCount_, cellStore_->Count());
-        for (int32_t c = 1; c < cols; ++c) {
-            const TColCellInfoList& column = cellStore_->Items(c);
-            if (ARow < column.Count()) top = std::min(top, column.Items(ARow).MergeArea.Top);
-        }
-    }
-    TRect r = CellPixelRect(0, top);
-    Peer().InvalidateRect(TRect{0, r.Top, Width(), Height()});
-    if (autoUpdate_) Update();
-}
-
-void TCustomTavoGrid::AfterColWidthsChanged() {
-    SyncScrollRanges();
-    UpdateInplaceEditor();
-}
-
-void TCustomTavoGrid::AfterRowHeightsChanged() {
-    SyncScrollRanges();
-    UpdateInplaceEditor();
-}
-
-bool TCustomTavoGrid::IsColSizable(int32_t ACol) const {
-    if (ACol == 0) return false;
-    return StoredAt(colSizing_, ACol, INT32_MAX) ? colSizing_.Get(ACol) != 0 : true;
-}
-
-bool TCustomTavoGrid::IsRowSizable(int32_t ARow) const {
-    if (ARow == 0) return false;
-    return StoredAt(rowSizing_, ARow, INT32_MAX) ? rowSizing_.Get(ARow) != 0 : true;
-}
-
-bool TCustomTavoGrid::IsTabStop(int32_t ACol) const {
-    return StoredAt(tabStops_, ACol, colCount_) ? tabStops_.Get(ACol) != 0 : true;
-}
-
-// ---------------------------------------------------------------- streaming
-
-void TCustomTavoGrid::ReadExtentList(const TReader::Property& P, bool Rows) {
-    // The list holds one value per cell of the axis, the title first; the counts
-    // were read before it.
-    const int32_t count = Rows ? rowCount_ : colCount_;
-    const char* name = Rows ? "RowHeights" : "ColWidths";
-    if (!P.IsList) throw EReadError(std::string("Invalid property value: ") + name + " must be a list");
-    for (int32_t i = 0; i < count; ++i) {
-        if (static_cast<size_t>(i) >= P.Items.size())
-            throw EReadError(std::string("Invalid property value: ") + name + " holds fewer values than cells");
-        int64_t v = P.Items[static_cast<size_t>(i)];
-        if (v < INT32_MIN || v > INT32_MAX)
-            throw EReadError(std::string("Invalid property value: ") + name + " value out of range");
-        if (Rows)
-            SetRowHeight(i, static_cast<int32_t>(v));
-        else
-            SetColWidth(i, static_cast<int32_t>(v));
-    }
-    if (P.Items.size() > static_cast<size_t>(count))
-        throw EReadError(std::string("Invalid property value: ") + name + " holds more values than cells");
-}
-
-void TCustomTavoGrid::DefineProperties(TFiler& Filer) {
-    TCustomControl::DefineProperties(Filer);
-    if (!storeExtents_) return;
-    // No ancestor is ever compared against here, so the lists are written exactly
-    // when the arrays exist.
-    Filer.DefineProperty(
-        "ColWidths", [this](const TReader::Property& P) { ReadExtentList(P, false); },
-        [this](TWriter& W) {
-            W.WriteListBegin("ColWidths");
-            for (int32_t i = 0; i < colCount_; ++i) W.WriteListItem(GetColWidth(i));
-            W.WriteListEnd();
-        },
-        colWidths_.Exists());
-    Filer.DefineProperty(
-        "RowHeights", [this](const TReader::Property& P) { ReadExtentList(P, true); },
-        [this](TWriter& W) {
-            W.WriteListBegin("RowHeights");
-            for (int32_t i = 0; i < rowCount_; ++i) W.WriteListItem(GetRowHeight(i));
-            W.WriteListEnd();
-        },
-        rowHeights_.Exists());
-}
 
 }  // namespace tavo

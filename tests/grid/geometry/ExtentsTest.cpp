@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/Extents.h"
+#include "grid/geometry/Extents.h"
 #include "grid/GridTypes.h"
 
 using namespace tavo;

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "grid/Layout.h"
+#include "grid/geometry/Layout.h"
 
 using namespace tavo;
 

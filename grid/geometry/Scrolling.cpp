@@ -89,6 +89,10 @@ void TCustomTavoGrid::ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout
         Peer().ScrollWindowEx(DX, 0, TRect{h.FixedEnd, 0, h.ClientExtent, v.FixedEnd}, flags);
         Peer().ScrollWindowEx(0, DY, TRect{0, v.FixedEnd + 1, h.FixedEnd, v.ClientExtent}, flags);
         Peer().ScrollWindowEx(DX, DY, TRect{h.FixedEnd, v.FixedEnd + 1, h.ClientExtent, v.ClientExtent}, flags);
+        // The pixel row at FixedEnd belongs to none of the three: whatever was drawn
+        // there (the top edge of a selection frame on the first scrolling row) would
+        // stay behind, so it is painted again.
+        if (HandleAllocated()) Peer().InvalidateRect(TRect{0, v.FixedEnd, h.ClientExtent, v.FixedEnd + 1});
     }
     if (HasOption(options_, goRowSelect)) RepaintRange(selectedRange_);
 }

@@ -1,6 +1,6 @@
 // The in-place editor. Until the editor itself is built, showing and hiding it
 // only switches editor mode.
-#include "grid/InplaceEdit.h"
+#include "grid/interaction/InplaceEditor.h"
 #include "grid/TavoGrid.h"
 
 namespace tavo {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "grid/Extents.h"
+#include "grid/geometry/Extents.h"
 
 namespace tavo {
 

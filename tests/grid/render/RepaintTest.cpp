@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "PaintTestSupport.h"
+#include "grid/render/PaintTestSupport.h"
 
 using namespace tavo;
 using namespace painttest;

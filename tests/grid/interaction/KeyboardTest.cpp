@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LayoutTestSupport.h"
+#include "grid/geometry/LayoutTestSupport.h"
 
 using namespace tavo;
 using namespace tavo::vk;

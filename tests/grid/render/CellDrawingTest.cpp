@@ -3,7 +3,7 @@
 // The recording canvas measures 9-point text as 7 pixels a character, 14 a line.
 #include <gtest/gtest.h>
 
-#include "PaintTestSupport.h"
+#include "grid/render/PaintTestSupport.h"
 
 using namespace tavo;
 using namespace painttest;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "grid/TavoGrid.h"
+#include "grid/render/Paint_p.h"
 
 namespace tavo {
 
@@ -15,9 +16,12 @@ size_t TCustomTavoGrid::LineSegmentEstimate(const TGridLayout& L, const TPaintVa
     // that line). The buffer grows if hidden cells ever let more lines through, so
     // the estimate only decides how often a paint allocates.
     size_t merged = 0;
-    for (int32_t c = std::max(topLeftCell_.X, 0); c <= V.LastPaintCol; ++c)
-        for (int32_t r = std::max(topLeftCell_.Y, 0); r <= V.LastPaintRow; ++r)
-            if (IsCellMerged(c, r)) ++merged;
+    const TCellRange window{std::max(topLeftCell_.X, 0), std::max(topLeftCell_.Y, 0), V.LastPaintCol, V.LastPaintRow};
+    for (const TCellRange& area : MergedAreasIn(window)) {
+        const int64_t cols = int64_t{std::min(area.Right, window.Right)} - std::max(area.Left, window.Left) + 1;
+        const int64_t rows = int64_t{std::min(area.Bottom, window.Bottom)} - std::max(area.Top, window.Top) + 1;
+        merged += static_cast<size_t>(std::min<int64_t>(cols + rows, 4096));
+    }
     const int32_t lines = std::max({L.Horz.LastFullIndex - 1, L.Vert.LastFullIndex - 1, 0}) + 4;
     return static_cast<size_t>(lines) + merged;
 }
@@ -65,6 +69,7 @@ void TCustomTavoGrid::DrawAxisLines(const TGridLayout& L, bool Columns, bool Opt
     const int32_t walkLast = Columns ? Region.LastRow : Region.LastCol;
 
     Buffer.clear();
+    std::vector<TCellRange> crossing;
     int32_t at = 0;  // the line's position, valid while pos <= limit
     // Segments are kept inside the region's band: an area that starts before the
     // band (scrolled partly out) must not make a line run back over the bands beside.
@@ -86,28 +91,39 @@ void TCustomTavoGrid::DrawAxisLines(const TGridLayout& L, bool Columns, bool Opt
         at = PixelOf(pos);
         if (extentOf(index) >= 0) {  // hidden cells get no line
             int32_t start = acrossStart;
-            if (breaks) {
-                for (int32_t k = walkFirst; k <= walkLast;) {
-                    const TCellRange& area = Columns ? GetMergeArea(index, k) : GetMergeArea(k, index);
-                    const bool merged = area.Left != area.Right || area.Top != area.Bottom;
-                    if (merged && (Columns ? area.Right != index : area.Bottom != index)) {
-                        if (Columns) {
-                            addSegment(start, CellStartPos(L.Vert, area.Top, false));
-                            start = PixelOf(int64_t{CellStartPos(L.Vert, area.Bottom, false)} + GetRowHeight(area.Bottom));
-                            k = std::max(k, area.Bottom) + 1;
-                        } else {
-                            addSegment(start, CellStartPos(L.Horz, area.Left, true));
-                            start = PixelOf(int64_t{CellStartPos(L.Horz, area.Right, true)} + GetColWidth(area.Right));
-                            k = std::max(k, area.Right) + 1;
-                        }
+            if (breaks && walkFirst <= walkLast) {
+                // The areas that the line would cross: those holding the cell before
+                // it and the one after it, in their order along the line.
+                crossing.clear();
+                const TCellRange along = Columns ? TCellRange{index, walkFirst, index, walkLast}
+                                                 : TCellRange{walkFirst, index, walkLast, index};
+                for (const TCellRange& area : MergedAreasIn(along))
+                    if (Columns ? area.Right != index : area.Bottom != index) crossing.push_back(area);
+                std::sort(crossing.begin(), crossing.end(), [Columns](const TCellRange& A, const TCellRange& B) {
+                    return Columns ? A.Top < B.Top : A.Left < B.Left;
+                });
+                for (const TCellRange& area : crossing) {
+                    if (Columns) {
+                        addSegment(start, CellStartPos(L.Vert, area.Top, false));
+                        start = PixelOf(int64_t{CellStartPos(L.Vert, area.Bottom, false)} + GetRowHeight(area.Bottom));
                     } else {
-                        ++k;
+                        addSegment(start, CellStartPos(L.Horz, area.Left, true));
+                        start = PixelOf(int64_t{CellStartPos(L.Horz, area.Right, true)} + GetColWidth(area.Right));
                     }
                 }
             }
             addSegment(start, acrossEnd);
         }
         ++index;
+        if (index < cellCount && extentOf(index) < 0) {
+            // A run of hidden cells draws no line: leap over it, ending the walk
+            // where a step-by-step walk would have ended inside it.
+            const int32_t shown = AxisFirstExtentAtLeast(axis, index, cellCount, 0);
+            if (AxisFirstPast(axis, index, shown, pos, limit) < shown) break;
+            pos += AxisSpan(axis, index, shown);
+            index = shown;
+            if (index >= cellCount) break;
+        }
         pos += int64_t{extentOf(index)} + lineWidth;
     }
     if (!Buffer.empty()) canvas.PolyPolyline(Buffer.data(), static_cast<int32_t>(Buffer.size() / 2));

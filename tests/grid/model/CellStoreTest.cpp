@@ -4,7 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "CellStoreTestSupport.h"
+#include "grid/model/CellStoreTestSupport.h"
 
 namespace tavo {
 namespace {

@@ -1,0 +1,173 @@
+// The common body of the ColCount and RowCount setters and the shifting of
+// extents when cells are inserted or removed on one axis.
+#include <algorithm>
+#include <climits>
+
+#include "grid/interaction/InplaceEditor.h"
+#include "grid/TavoGrid.h"
+
+namespace tavo {
+
+// ================================================================ counts
+
+void TCustomTavoGrid::ResizeGrid(int32_t NewColCount, int32_t NewRowCount) {
+    TGridLayout old;
+    if (HandleAllocated()) old = ComputeLayout();
+    const int32_t oldColCount = colCount_, oldRowCount = rowCount_;
+    colCount_ = NewColCount;
+    rowCount_ = NewRowCount;
+    // At least one scrolling column and row remain.
+    if (fixedCols_ + 1 >= NewColCount) fixedCols_ = NewColCount - 2;
+    if (fixedRows_ + 1 >= NewRowCount) fixedRows_ = NewRowCount - 2;
+    if (NewColCount < oldColCount || NewRowCount < oldRowCount) {
+        // Pull the scroll position back so that the new last cells fill the view;
+        // stored directly, so no OnTopLeftChanged fires for it.
+        old = ComputeLayout();
+        TCellCoord maxTL = TopLeftToShow({colCount_ - 1, rowCount_ - 1}, old);
+        topLeftCell_.X = std::min(maxTL.X, topLeftCell_.X);
+        topLeftCell_.Y = std::min(maxTL.Y, topLeftCell_.Y);
+    }
+    try {
+        ResizeGridBody(old, oldColCount, oldRowCount);
+    } catch (...) {
+        // The setters resized the cell store before calling here; take it back with
+        // the counts, so that the store and ColCount/RowCount never disagree.
+        if (cellStore_ && cellStore_->Count() == colCount_ && colCount_ > 0 &&
+            cellStore_->Items(0).Count() == rowCount_) {
+            if (oldColCount != colCount_) ResizeCellColumns(oldColCount);
+            colCount_ = oldColCount;
+            if (oldRowCount != rowCount_) ResizeCellRows(oldRowCount);
+        }
+        colCount_ = oldColCount;
+        rowCount_ = oldRowCount;
+        ResizeGridBody(old, oldColCount, oldRowCount);
+        throw;
+    }
+    RepaintGrid();
+}
+
+void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount, int32_t OldRowCount) {
+    if (colWidths_.Exists()) {
+        SetExtentCount(colWidths_, colCount_, defaultColWidth_);
+        SetExtentCount(colSizing_, colCount_, 1);
+        SetExtentCount(tabStops_, colCount_, 1);
+    }
+    if (rowHeights_.Exists()) {
+        SetExtentCount(rowSizing_, rowCount_, 1);
+        SetExtentCount(rowHeights_, rowCount_, defaultRowHeight_);
+    }
+
+    TCellCoord c = currentCell_;
+    if (c.Y >= rowCount_) c.Y = rowCount_ - 1;
+    if (c.X >= colCount_) c.X = colCount_ - 1;
+    if (!(c == currentCell_)) SetCurrentCell(c.X, c.Y, true, true);
+    if (!(selectionEnd_ == c)) MoveSelectionEnd(c, true);
+    KeepInteractionInsideGrid(c);
+
+    if (HasOption(options_, goRowSelect)) {
+        // A row selection always reaches the last column, also when the count grew.
+        selectionEnd_.X = colCount_ - 1;
+        selectedRange_.Left = fixedCols_ + 1;
+        selectedRange_.Right = colCount_ - 1;
+    }
+
+    if (!(topLeftCell_ == TCellCoord{Old.Horz.FirstIndex, Old.Vert.FirstIndex})) {
+        RepaintGrid();
+    } else if (HandleAllocated()) {
+        // Only the cells from the first column (row) that may have changed onwards.
+        TGridLayout now = ComputeLayout();
+        TRect r = CellPixelRect(std::min(Old.Horz.LastFullIndex, now.Horz.LastFullIndex), 0);
+        r.Right = Width();
+        r.Bottom = Height();
+        if (autoUpdate_) Peer().InvalidateRect(r);
+        r = CellPixelRect(0, std::min(Old.Vert.LastFullIndex, now.Vert.LastFullIndex));
+        r.Right = Width();
+        r.Bottom = Height();
+        if (autoUpdate_) Peer().InvalidateRect(r);
+    }
+    SyncScrollRanges();
+    AfterGridResized(OldColCount, OldRowCount);
+}
+
+void TCustomTavoGrid::KeepInteractionInsideGrid(TCellCoord Fallback) {
+    // An OnSelectCell handler may refuse the pull-back of a current cell that the
+    // new size cut off; the focus and the selection must still stay in the grid.
+    auto outside = [&](TCellCoord p) { return p.X >= colCount_ || p.Y >= rowCount_; };
+    if (outside(currentCell_)) currentCell_ = Fallback;
+    if (outside(selectionEnd_)) {
+        selectionEnd_ = Fallback;
+        if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
+    }
+    if (selectedRange_.Right >= colCount_ || selectedRange_.Bottom >= rowCount_) {
+        TCellCoord tl{selectedRange_.Left, selectedRange_.Top}, br{selectedRange_.Right, selectedRange_.Bottom};
+        ClampCell(tl, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
+        ClampCell(br, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
+        selectedRange_ = {tl.X, tl.Y, br.X, br.Y};
+    }
+}
+
+void TCustomTavoGrid::AfterGridResized(int32_t, int32_t) {}
+
+void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
+    if (Amount == 0) return;
+    int32_t& count = Rows ? rowCount_ : colCount_;
+    TExtentArray& extents = Rows ? rowHeights_ : colWidths_;
+    const int32_t def = Rows ? defaultRowHeight_ : defaultColWidth_;
+    if (Index < 0 || Index > count) throw EInvalidGridOperation(SIndexOutOfRange);
+    const int64_t newCount = int64_t{count} + Amount;
+    if (newCount < Index) throw EInvalidGridOperation(STooManyDeleted);
+
+    // Inserted cells take the default extent; removed cells take their own pixels
+    // with them, so the rest moves back (up or left) by their extents.
+    int64_t move;
+    if (Amount > 0 || !extents.Exists()) {
+        move = int64_t{Amount} * def;
+    } else {
+        TGridLayout L = ComputeFixedLayout();
+        const TAxisLayout& A = Rows ? L.Vert : L.Horz;
+        move = -(AxisSpan(A, Index, Index - Amount) - int64_t{-Amount} * A.AxisLineWidth);
+    }
+    if (extents.Exists()) ResizeExtentArray(extents, Index, Amount, def);
+    const int32_t oldColCount = colCount_, oldRowCount = rowCount_;
+    count = static_cast<int32_t>(std::clamp<int64_t>(newCount, 0, INT32_MAX));
+
+    TCellCoord cur = currentCell_;
+    int32_t& axisCur = Rows ? cur.Y : cur.X;
+    if (axisCur >= Index) {
+        if (Amount < 0 && int64_t{axisCur} < int64_t{Index} - Amount)
+            axisCur = Index;
+        else
+            axisCur = static_cast<int32_t>(std::clamp<int64_t>(int64_t{axisCur} + Amount, INT32_MIN, INT32_MAX));
+        // Removing the last cells takes the focus to the new last one, never past the end.
+        axisCur = std::clamp(axisCur, 0, std::max(count - 1, 0));
+    }
+
+    TCellRange range{fixedCols_ + 1, fixedRows_ + 1, oldColCount - 1, oldRowCount - 1};
+    int32_t topLeft = Rows ? topLeftCell_.Y : topLeftCell_.X;
+    bool beforeView = int64_t{Index} + (Amount < 0 ? -int64_t{Amount} : Amount) <= topLeft;
+    (Rows ? range.Top : range.Left) = Index;
+    if (beforeView) (Rows ? range.Bottom : range.Right) = topLeft - 1;
+    TRect r = RangeToRect(range, true);
+    if (!r.IsEmpty()) {
+        int32_t m = PixelOf(move);
+        Peer().ScrollWindowEx(Rows ? 0 : m, Rows ? m : 0, r, SW_INVALIDATE);
+        Update();
+    }
+
+    AfterGridResized(oldColCount, oldRowCount);
+    if (!(cur == currentCell_)) SetCurrentCell(cur.X, cur.Y, true, true);
+}
+
+// ================================================================ messages
+
+void TCustomTavoGrid::CMFontChanged() {
+    if (inplaceEditor_) inplaceEditor_->SetFont(Font());
+    TCustomControl::CMFontChanged();
+}
+
+void TCustomTavoGrid::CMCtl3DChanged() {
+    TCustomControl::CMCtl3DChanged();
+    RecreateWnd();
+}
+
+}  // namespace tavo

@@ -1,0 +1,181 @@
+// The focused cell and the selection. The focus is always the top-left (master)
+// cell of a merged area, a selection made by a selection step covers whole merged
+// areas, and moves skip hidden (negative-extent) columns and rows.
+#include <algorithm>
+#include <climits>
+
+#include "grid/TavoGrid.h"
+#include "grid/interaction/Interaction_p.h"
+
+namespace tavo {
+
+// ---------------------------------------------------------------- hidden cells
+
+// Both answer from the extent tree: a run of a million hidden rows costs what one costs.
+int32_t TCustomTavoGrid::PrevVisibleIndex(int32_t Index, bool Rows) const {
+    const int32_t fixed = Rows ? fixedRows_ : fixedCols_;
+    const TAxisLayout axis = ExtentAxis(Rows);
+    // Callers pass the current index minus one, so "none" means: stay.
+    if (Index <= fixed) return AddClamped(Index, 1);
+    // Indices past the last cell take the default extent.
+    if (Index >= axis.CellCount && axis.DefaultExtent >= 0) return Index;
+    const int32_t i = AxisLastExtentAtLeast(axis, fixed + 1, std::min(Index, axis.CellCount - 1) + 1, 0);
+    return i <= fixed ? AddClamped(Index, 1) : i;
+}
+
+int32_t TCustomTavoGrid::NextVisibleIndex(int32_t Index, bool Rows) const {
+    const TAxisLayout axis = ExtentAxis(Rows);
+    if (Index >= axis.CellCount) return AddClamped(Index, -1);
+    const int32_t i = AxisFirstExtentAtLeast(axis, Index, axis.CellCount, 0);
+    return i >= axis.CellCount ? AddClamped(Index, -1) : i;
+}
+
+TAxisLayout TCustomTavoGrid::ExtentAxis(bool Rows) const {
+    TAxisLayout axis;
+    axis.CellCount = Rows ? rowCount_ : colCount_;
+    axis.Extents = Rows ? &rowHeights_ : &colWidths_;
+    axis.DefaultExtent = Rows ? defaultRowHeight_ : defaultColWidth_;
+    return axis;
+}
+
+// ---------------------------------------------------------------- focus and selection
+
+TCellCoord TCustomTavoGrid::FocusCellOf(const TCellRange& Area) const {
+    // A host may merge an area that reaches into the fixed band; the focus still
+    // stays among the data cells.
+    return {std::max(Area.Left, fixedCols_ + 1), std::max(Area.Top, fixedRows_ + 1)};
+}
+
+bool TCustomTavoGrid::CanSelectCell(int32_t ACol, int32_t ARow) {
+    bool CanSelect = true;
+    if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
+    return CanSelect;
+}
+
+void TCustomTavoGrid::SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, bool Scroll) {
+    if (ACol < 0 || ARow < 0 || ACol >= colCount_ || ARow >= rowCount_) throw EInvalidGridOperation(SIndexOutOfRange);
+    if (!CanSelectCell(ACol, ARow)) return;
+    currentCell_ = {ACol, ARow};
+    if (!HasOption(options_, goAlwaysShowEditor)) HideInplaceEditor();
+    if (MoveEnd || !HasOption(options_, goRangeSelect)) {
+        const TCellRange& area = GetMergeArea(ACol, ARow);
+        selectionEnd_ = {area.Right, area.Bottom};
+        if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
+    }
+    if (Scroll) ScrollCellIntoView(currentCell_);
+    {
+        // Repaint the cells now, but leave updating the window to the range change below.
+        const bool savedAutoUpdate = autoUpdate_;
+        autoUpdate_ = false;
+        try {
+            RepaintRange(NormalizeRange(currentCell_, selectionEnd_));
+        } catch (...) {
+            autoUpdate_ = savedAutoUpdate;
+            throw;
+        }
+        autoUpdate_ = savedAutoUpdate;
+    }
+    TCellCoord corner = currentCell_;
+    if (HasOption(options_, goRowSelect)) corner.X = fixedCols_ + 1;
+    SetSelectedRange(NormalizeRange(corner, selectionEnd_));
+}
+
+void TCustomTavoGrid::MoveCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd) {
+    if (TCellCoord{ACol, ARow} == currentCell_) return;
+    SetCurrentCell(ACol, ARow, MoveEnd);
+    UpdateInplaceEditor();
+    Click();
+}
+
+void TCustomTavoGrid::SetSelectedRange(TCellRange Range) {
+    if (Range == selectedRange_) return;
+    auto clamped = [&](const TCellRange& R) {
+        TCellCoord a{R.Left, R.Top}, b{R.Right, R.Bottom};
+        ClampCell(a, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
+        ClampCell(b, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
+        return TCellRange{a.X, a.Y, b.X, b.Y};
+    };
+    TCellRange old = clamped(selectedRange_);
+    selectedRange_ = clamped(Range);
+    RepaintSelectionChange(old);
+}
+
+void TCustomTavoGrid::MoveSelectionEnd(TCellCoord Cell, bool UpdateRange) {
+    if (!HasOption(options_, goRangeSelect)) {
+        SetCurrentCell(Cell.X, Cell.Y, true);
+        return;
+    }
+    selectionEnd_ = Cell;
+    if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
+    if (UpdateRange) selectedRange_ = NormalizeRange(currentCell_, selectionEnd_);
+}
+
+TCellRange TCustomTavoGrid::ExpandRangeToMerges(TCellCoord A, TCellCoord B) const {
+    const TCellRange& a = GetMergeArea(A.X, A.Y);
+    const TCellRange& b = GetMergeArea(B.X, B.Y);
+    TCellRange r{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                 std::max(a.Bottom, b.Bottom)};
+    // Growing one edge can pull in areas that cross another edge: repeat until stable.
+    for (;;) {
+        const TCellRange p = r;
+        for (int32_t c = p.Left; c <= p.Right; ++c) {
+            r.Top = std::min(r.Top, GetMergeArea(c, p.Top).Top);
+            r.Bottom = std::max(r.Bottom, GetMergeArea(c, p.Bottom).Bottom);
+        }
+        for (int32_t row = p.Top; row <= p.Bottom; ++row) {
+            r.Left = std::min(r.Left, GetMergeArea(p.Left, row).Left);
+            r.Right = std::max(r.Right, GetMergeArea(p.Right, row).Right);
+        }
+        if (r == p) return r;
+    }
+}
+
+bool TCustomTavoGrid::IsRangeMergeAligned(TCellRange Range) const {
+    for (int32_t c = Range.Left; c <= Range.Right; ++c) {
+        if (GetMergeArea(c, Range.Top).Top != Range.Top) return false;
+        if (GetMergeArea(c, Range.Bottom).Bottom != Range.Bottom) return false;
+    }
+    for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
+        if (GetMergeArea(Range.Left, r).Left != Range.Left) return false;
+        if (GetMergeArea(Range.Right, r).Right != Range.Right) return false;
+    }
+    return true;
+}
+
+void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
+    const TGridLayout L = ComputeLayout();
+    const TCellCoord tl = topLeftCell_;
+    const int32_t lastCol = L.Horz.LastFullIndex, lastRow = L.Vert.LastFullIndex;
+    // A pointer left of (above) the view steps one visible cell out of it.
+    if (Cell.X < tl.X && tl.X > fixedCols_ + 1) Cell.X = PrevVisibleIndex(tl.X - 1, false);
+    if (Cell.Y < tl.Y && tl.Y > fixedRows_ + 1) Cell.Y = PrevVisibleIndex(tl.Y - 1, true);
+    ClampCell(Cell, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
+    if (GetMergeArea(Cell.X, Cell.Y) == GetMergeArea(selectionEnd_.X, selectionEnd_.Y)) return;
+
+    auto outsideView = [&](const TCellRange& R) {
+        return R.Left < tl.X || R.Top < tl.Y || R.Right > lastCol || R.Bottom > lastRow;
+    };
+    TCellRange r;
+    if (!HasOption(options_, goRangeSelect)) {
+        r = GetMergeArea(Cell.X, Cell.Y);
+        TCellCoord newTL = TopLeftToShow({r.Left, r.Top}, L);
+        if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
+        const TCellCoord target = FocusCellOf(r);
+        MoveCurrentCell(target.X, target.Y, true);
+    } else {
+        r = ExpandRangeToMerges(currentCell_, Cell);
+        TCellCoord newTL = tl;
+        if (Cell.X < tl.X || Cell.Y < tl.Y || Cell.X > lastCol || Cell.Y > lastRow) newTL = TopLeftToShow(Cell, L);
+        if (Cell.X > tl.X && Cell.X <= lastCol) newTL.X = tl.X;
+        if (Cell.Y > tl.Y && Cell.Y <= lastRow) newTL.Y = tl.Y;
+        if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
+        MoveSelectionEnd(Cell, false);
+    }
+    if (HasOption(options_, goRowSelect)) {
+        r.Left = fixedCols_ + 1;
+        r.Right = colCount_ - 1;
+    }
+    SetSelectedRange(r);
+}
+
+}  // namespace tavo
