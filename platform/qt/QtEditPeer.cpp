@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "platform/qt/QtCanvas.h"
@@ -72,6 +73,7 @@ QtEditPeer::QtEditPeer(QtPlatform& Platform, TCustomControl& Edit) : QtControlPe
     view_->viewport()->setAutoFillBackground(true);
     Widget()->setFocusProxy(view_);
     view_->installEventFilter(filter_);
+    view_->viewport()->installEventFilter(filter_);
     client->installEventFilter(filter_);
     QObject::connect(view_, &QPlainTextEdit::cursorPositionChanged, view_, [this] { ViewSelectionChanged(); });
     QObject::connect(view_, &QPlainTextEdit::selectionChanged, view_, [this] { ViewSelectionChanged(); });
@@ -80,7 +82,10 @@ QtEditPeer::QtEditPeer(QtPlatform& Platform, TCustomControl& Edit) : QtControlPe
 }
 
 QtEditPeer::~QtEditPeer() {
-    if (view_) view_->removeEventFilter(filter_);
+    if (view_) {
+        view_->removeEventFilter(filter_);
+        view_->viewport()->removeEventFilter(filter_);
+    }
     if (QWidget* client = Client()) client->removeEventFilter(filter_);
     delete filter_;
 }
@@ -155,6 +160,11 @@ bool QtEditPeer::FilterEvent(QObject* Watched, QEvent* Event) {
     if (Watched == Client()) {
         if (Event->type() == QEvent::Resize) PlaceView();
         return false;
+    }
+    if (view_ && Watched == view_->viewport() && Event->type() == QEvent::Wheel) {
+        // The wheel is the control's (the grid's editor hands it to the grid), not a scroll of the text.
+        Wheel(static_cast<QWheelEvent*>(Event));
+        return true;
     }
     if (Watched != view_) return false;
     switch (Event->type()) {

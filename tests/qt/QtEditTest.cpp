@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
@@ -21,6 +22,11 @@ class Box : public TCustomMaskEdit {
 public:
     using TCustomMaskEdit::TCustomMaskEdit;
     std::vector<std::string> Focus;
+    int WheelDowns = 0;
+    bool DoMouseWheelDown(TShiftState, TPoint) override {
+        ++WheelDowns;
+        return true;
+    }
     void WMSetFocus(TCustomControl* Previous) override {
         Focus.push_back(std::string("set from ") + (Previous ? Previous->Name.c_str() : "-"));
         TCustomMaskEdit::WMSetFocus(Previous);
@@ -156,6 +162,17 @@ TEST_F(QtEdit, InputMethodTextIsTypedAndThePreeditShows) {
     commit.setCommitString(QString::fromUtf8("表格"));
     QApplication::sendEvent(&View(), &commit);
     EXPECT_EQ(box.Text(), "表格");
+}
+
+TEST_F(QtEdit, TheWheelOverTheTextIsTheBoxsWheel) {
+    box.SetText("1\n2\n3\n4\n5\n6\n7\n8\n9");
+    Show();
+    const int scrolled = View().verticalScrollBar()->value();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(View().viewport()->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View().viewport(), &wheel);
+    EXPECT_EQ(box.WheelDowns, 1);
+    EXPECT_EQ(View().verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(QtEdit, PostedMessagesRunFromTheEventLoop) {
