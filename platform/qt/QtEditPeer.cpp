@@ -41,6 +41,17 @@ QString ToQString(const std::u32string& Text) {
 
 }  // namespace
 
+// The text widget tells the peer when it goes (a parent widget may delete it before
+// the box): from then on nothing reaches the peer from it.
+class QtEditPeer::View : public QPlainTextEdit {
+public:
+    View(QtEditPeer& Peer, QWidget* Parent) : QPlainTextEdit(Parent), peer_(&Peer) {}
+    ~View() override {
+        if (peer_) peer_->ViewDestroyed();
+    }
+    QtEditPeer* peer_;
+};
+
 class QtEditPeer::Filter : public QObject {
 public:
     explicit Filter(QtEditPeer& Peer) : peer_(Peer) {}
@@ -54,7 +65,9 @@ QtEditPeer::QtEditPeer(QtPlatform& Platform, TCustomControl& Edit) : QtControlPe
     QWidget* client = Client();
     if (!client) return;
     filter_ = new Filter(*this);
-    view_ = new QPlainTextEdit(client);
+    auto* view = new View(*this, client);
+    ownView_ = view;
+    view_ = view;
     view_->setFrameShape(QFrame::NoFrame);
     view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -82,12 +95,20 @@ QtEditPeer::QtEditPeer(QtPlatform& Platform, TCustomControl& Edit) : QtControlPe
 }
 
 QtEditPeer::~QtEditPeer() {
-    if (view_) {
-        view_->removeEventFilter(filter_);
-        view_->viewport()->removeEventFilter(filter_);
+    if (ownView_) {
+        ownView_->peer_ = nullptr;
+        ViewDestroyed();
     }
     if (QWidget* client = Client()) client->removeEventFilter(filter_);
     delete filter_;
+}
+
+void QtEditPeer::ViewDestroyed() {
+    if (!ownView_) return;
+    ownView_->removeEventFilter(filter_);
+    ownView_->viewport()->removeEventFilter(filter_);
+    ownView_ = nullptr;
+    view_ = nullptr;
 }
 
 void QtEditPeer::PlaceView() {
@@ -161,12 +182,12 @@ bool QtEditPeer::FilterEvent(QObject* Watched, QEvent* Event) {
         if (Event->type() == QEvent::Resize) PlaceView();
         return false;
     }
-    if (view_ && Watched == view_->viewport() && Event->type() == QEvent::Wheel) {
+    if (ownView_ && Watched == ownView_->viewport() && Event->type() == QEvent::Wheel) {
         // The wheel is the control's (the grid's editor hands it to the grid), not a scroll of the text.
         Wheel(static_cast<QWheelEvent*>(Event));
         return true;
     }
-    if (Watched != view_) return false;
+    if (!ownView_ || Watched != ownView_) return false;
     switch (Event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(Event);

@@ -34,9 +34,12 @@ public:
 
 private:
     class Filter;
+    class View;
     friend class Filter;
+    friend class View;
 
     bool FilterEvent(QObject* Watched, QEvent* Event);
+    void ViewDestroyed();
     void PlaceView();
     void SyncAppearance();
     void ViewSelectionChanged();
@@ -44,6 +47,7 @@ private:
     TCustomMaskEdit& Edit() const { return static_cast<TCustomMaskEdit&>(Control()); }
 
     QPointer<QPlainTextEdit> view_;
+    View* ownView_ = nullptr;  // the same widget while it lives
     Filter* filter_ = nullptr;
     bool syncing_ = false;
     // The appearance last given to the widget.
