@@ -37,7 +37,7 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     gesture_ = TGestureState{};
     InitCurrentCell();
     RegisterGridCursors();
-    cellStore_ = std::make_unique<TCells>(*this, colCount_, rowCount_);
+    cellModel_ = std::make_unique<TCellModel>(*this, colCount_, rowCount_);
     contextMenu_ = std::make_unique<TPopupMenu>(nullptr);
     BuildContextMenu();
     pageInfo_ = std::make_unique<TTavoGridPageInfo>();
@@ -47,7 +47,7 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TCustomTavoGrid::~TCustomTavoGrid() {
     inplaceEditor_.reset();
-    cellStore_.reset();
+    cellModel_.reset();
     contextMenu_.reset();
     pageInfo_.reset();
     pageDrawInfos_.clear();
@@ -119,46 +119,31 @@ void TCustomTavoGrid::SetTitleColor(TColor Value) { if (Assign(titleColor_, Valu
 void TCustomTavoGrid::SetShowColTitle(bool Value) { if (Assign(showColTitle_, Value)) Invalidate(); }
 void TCustomTavoGrid::SetShowRowTitle(bool Value) { if (Assign(showRowTitle_, Value)) Invalidate(); }
 
-namespace {
-// Whether a cell of columns C0 .. C1, rows R0 .. R1 is merged. Walks the column
-// lists directly: shrinking a million rows asks this of every removed cell.
-bool AnyCellMerged(TCells& Store, int32_t C0, int32_t C1, int32_t R0, int32_t R1) {
-    C1 = std::min(C1, Store.Count() - 1);
-    for (int32_t c = std::max(C0, 0); c <= C1; ++c) {
-        const std::vector<TCellInfo*>& records = Store.Items(c).Records();
-        const int32_t last = std::min(R1, static_cast<int32_t>(records.size()) - 1);
-        for (int32_t r = std::max(R0, 0); r <= last; ++r) {
-            const TCellRange& a = records[static_cast<size_t>(r)]->MergeArea;
-            if (a.Left != a.Right || a.Top != a.Bottom) return true;
-        }
-    }
-    return false;
-}
-}  // namespace
 
 void TCustomTavoGrid::SetColCount(int32_t Value) {
     // Design time never happens here, so the limit message is never shown.
     if (Value > 256) Value = 256;
     if (Value < colCount_) {
         // Shrinking across a merged area is refused silently.
-        if (AnyCellMerged(CellStore(), Value, colCount_ - 1, 1, rowCount_ - 1)) return;
+        if (cellModel_->RangeHasMergedCells({std::max(Value, 1), 1, colCount_ - 1, rowCount_ - 1})) return;
     }
     if (Value == colCount_) return;
     if (Value < 2) Value = 2;
     if (fixedCols_ >= Value - 1) SetFixedCols(Value - 2);
+    // The store takes the new count first; ResizeGrid keeps the change or, when it
+    // fails, puts back every record as it was.
     ResizeCellColumns(Value);
     try {
         ResizeGrid(Value, rowCount_);
     } catch (...) {
-        // The geometry put the old counts back; the store follows them.
-        SyncCellStoreToCounts();
+        cellModel_->RollbackResize();
         throw;
     }
 }
 
 void TCustomTavoGrid::SetRowCount(int32_t Value) {
     if (Value < rowCount_) {
-        if (AnyCellMerged(CellStore(), 1, colCount_ - 1, Value, rowCount_ - 1)) return;
+        if (cellModel_->RangeHasMergedCells({1, std::max(Value, 1), colCount_ - 1, rowCount_ - 1})) return;
     }
     if (Value == rowCount_) return;
     if (Value < 2) Value = 2;
@@ -170,7 +155,7 @@ void TCustomTavoGrid::SetRowCount(int32_t Value) {
     try {
         ResizeGrid(colCount_, Value);
     } catch (...) {
-        SyncCellStoreToCounts();
+        cellModel_->RollbackResize();
         throw;
     }
 }

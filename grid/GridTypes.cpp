@@ -1,9 +1,16 @@
 // Small helpers over cell coordinates and ranges.
 #include "grid/GridTypes.h"
 
+#include <ostream>
+
 #include <algorithm>
 
 namespace tavo {
+
+std::ostream& operator<<(std::ostream& Out, const TCellCoord& C) { return Out << "(" << C.X << ", " << C.Y << ")"; }
+std::ostream& operator<<(std::ostream& Out, const TCellRange& R) {
+    return Out << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
+}
 
 TCellRange NormalizeRange(TCellCoord A, TCellCoord B) {
     return {std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};

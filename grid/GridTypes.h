@@ -45,6 +45,17 @@ enum TTavoGridOption : uint8_t {
 using TTavoGridOptions = uint16_t;
 constexpr TTavoGridOptions OptionBit(TTavoGridOption o) { return static_cast<TTavoGridOptions>(1u << o); }
 constexpr bool HasOption(TTavoGridOptions set, TTavoGridOption o) { return (set & OptionBit(o)) != 0; }
+// Building option sets: goEditing | goTabs, Options() | goRowSelect, Options() - goEditing.
+// (Without these, goEditing | goTabs would OR the ordinals.)
+constexpr TTavoGridOptions operator|(TTavoGridOption A, TTavoGridOption B) { return OptionBit(A) | OptionBit(B); }
+constexpr TTavoGridOptions operator|(TTavoGridOptions Set, TTavoGridOption O) {
+    return static_cast<TTavoGridOptions>(Set | OptionBit(O));
+}
+constexpr TTavoGridOptions operator-(TTavoGridOptions Set, TTavoGridOption O) {
+    return static_cast<TTavoGridOptions>(Set & ~OptionBit(O));
+}
+constexpr TTavoGridOptions& operator|=(TTavoGridOptions& Set, TTavoGridOption O) { return Set = Set | O; }
+constexpr TTavoGridOptions& operator-=(TTavoGridOptions& Set, TTavoGridOption O) { return Set = Set - O; }
 
 enum TTavoGridDrawStateFlag : uint8_t { gdSelected = 0, gdFocused, gdFixed, gdTitled };
 // A set of TTavoGridDrawStateFlag: gdSelected = 1, gdFocused = 2, gdFixed = 4, gdTitled = 8.
@@ -81,6 +92,10 @@ using TPasteCellsEvent = std::function<void(TObject* Sender, TPoint SrcTopLeft, 
 using TCutCellsEvent = std::function<void(TObject* Sender, TCellRange DestRect)>;
 using TCopyMoveCellsEvent = std::function<void(TObject* Sender, TCellRange SrcRect, TCellRange DestRect)>;
 using TFillCellsEvent = std::function<void(TObject* Sender, TCellRange SrcRect, TCellRange DestRect)>;
+
+// "(X, Y)" and "(Left, Top, Right, Bottom)", for diagnostics and test output.
+std::ostream& operator<<(std::ostream& Out, const TCellCoord& C);
+std::ostream& operator<<(std::ostream& Out, const TCellRange& R);
 
 // Small helpers over plain values.
 // Left/Right = min/max of the X values, Top/Bottom = min/max of the Y values.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "grid/model/CellInfo.h"
+#include "grid/model/CellModel.h"
 #include "grid/model/CellText.h"
 #include "grid/GridTypes.h"
 #include "grid/geometry/Layout.h"
@@ -72,10 +73,18 @@ public:
     ~TCustomTavoGrid() override;
 
     // ---------------------------------------------------------------- cell store
-    TCells& CellStore() const { return *cellStore_; }
-    // Raises EListError "List index out of bounds (%d)" for an index outside the store.
+    // The cell model: the store, the merged-area index and the one path through which
+    // records change (grid/model/CellModel.h).
+    TCellModel& CellModel() const { return *cellModel_; }
+    TCells& CellStore() const { return cellModel_->Store(); }
+    // Writable records for hosts. Raises EListError "List index out of bounds (%d)" for
+    // an index outside the store. Each call is logged by the model, which re-checks the
+    // cell's merged area before its next merged-area question.
     TCellInfo& GetCellInfo(int32_t ACol, int32_t ARow) const;
     TCellRange& GetMergeArea(int32_t ACol, int32_t ARow) const;
+    // Read-only records, for the grid's own code and hosts that only read.
+    const TCellInfo& CellAt(int32_t ACol, int32_t ARow) const { return cellModel_->Cell(ACol, ARow); }
+    const TCellRange& MergeAreaAt(int32_t ACol, int32_t ARow) const { return cellModel_->MergeAreaOf(ACol, ARow); }
     TColor GetCellColor(int32_t ACol, int32_t ARow) const;
     bool IsCellMerged(int32_t ACol, int32_t ARow) const;
     // The merged areas that reach into Range (clamped to the store), each once, in no
@@ -83,11 +92,19 @@ public:
     std::vector<TCellRange> MergedAreasIn(TCellRange Range) const;
     // Refills every data cell of Range (clamped) with InitCellInfo, then repaints it.
     void ResetCellRange(TCellRange Range);
+    // Range tests of block transfer, without clamping; each answers False for an empty
+    // range. RangeCutsMerges: a merged area lies partly inside and partly outside Range.
+    bool RangeHasReadOnlyCells(TCellRange Range) const;
+    bool RangeHasMergedCells(TCellRange Range) const;
+    bool RangeCutsMerges(TCellRange Range) const;
     const TText& CellFontName() const { return cellFontName_; }
 
     // ---------------------------------------------------------------- cell texts
     void GetForeText(int32_t ACol, int32_t ARow, std::string& S) const;
     void GetBackText(int32_t ACol, int32_t ARow, std::string& S) const;
+    // The same texts as values.
+    std::string ForeText(int32_t ACol, int32_t ARow) const;
+    std::string BackText(int32_t ACol, int32_t ARow) const;
     void SetForeText(int32_t ACol, int32_t ARow, std::string_view S);
     void SetBackText(int32_t ACol, int32_t ARow, std::string_view S);
     virtual void GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value);
@@ -382,13 +399,13 @@ private:
     void BuildContextMenu();
 
     // Cell store (CellStore.cpp).
+    // Begin a two-step resize of the store (TCellModel::BeginResize); ResizeGrid
+    // commits it when it succeeds and takes it back when it fails.
     void ResizeCellColumns(int32_t NewColCount);
     void ResizeCellRows(int32_t NewRowCount);
-    // Brings the store back to ColCount x RowCount when a resize failed after the
-    // store had already changed.
-    void SyncCellStoreToCounts() noexcept;
     void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, int32_t Value);
-    void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, std::string_view Value);
+    // The text codes (cpForeText, cpBackText) through SetForeText / SetBackText.
+    void ApplyCellText(int32_t ACol, int32_t ARow, TCellPropCode Code, std::string_view Value);
 
     // Geometry (Layout.cpp, Extents.cpp).
     void RepaintFromColumn(int32_t ACol);
@@ -534,7 +551,7 @@ private:
     TExtentArray rowSizing_;
 
     // Owned objects.
-    std::unique_ptr<TCells> cellStore_;
+    std::unique_ptr<TCellModel> cellModel_;
     std::unique_ptr<TInplaceEdit> inplaceEditor_;
     std::unique_ptr<TPopupMenu> contextMenu_;
     std::unique_ptr<TTavoGridPageInfo> pageInfo_;

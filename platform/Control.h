@@ -160,7 +160,17 @@ public:
     bool HandleAllocated() const { return peer_->HandleAllocated(); }
     void HandleNeeded() { peer_->HandleNeeded(); }
     bool Showing() const { return peer_->Showing(); }
-    void Invalidate() { peer_->InvalidateRect(std::nullopt); }
+    void Invalidate() { InvalidateRect(std::nullopt); }
+    // Marks R (nullopt: the whole client area) for repainting. Every repaint request
+    // of the control passes here, so OnInvalidate sees exactly what was asked for.
+    void InvalidateRect(const std::optional<TRect>& R) {
+        if (OnInvalidate) OnInvalidate(this, R);
+        peer_->InvalidateRect(R);
+    }
+    // Called with every rectangle the control asks to repaint (nullopt: all of it),
+    // before the window system hears of it: a host or a test sees what a change
+    // repainted without knowing the platform.
+    std::function<void(TObject* Sender, const std::optional<TRect>& R)> OnInvalidate;
     void Update() { peer_->Update(); }
     void RecreateWnd() { peer_->RecreateWnd(); }
     bool Focused() const { return peer_->Focused(); }

@@ -1,11 +1,18 @@
 #include "platform/Types.h"
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 
 namespace tavo {
+
+std::ostream& operator<<(std::ostream& Out, const TPoint& P) { return Out << "(" << P.X << ", " << P.Y << ")"; }
+std::ostream& operator<<(std::ostream& Out, const TRect& R) {
+    return Out << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
+}
 
 bool IntersectRect(TRect& Dest, const TRect& A, const TRect& B) {
     TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};

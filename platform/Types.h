@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 namespace tavo {
 
@@ -25,6 +26,10 @@ struct TRect {
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
+
+// "(X, Y)" and "(Left, Top, Right, Bottom)", for diagnostics and test output.
+std::ostream& operator<<(std::ostream& Out, const TPoint& P);
+std::ostream& operator<<(std::ostream& Out, const TRect& R);
 
 inline TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return TRect{l, t, r, b}; }
 bool IntersectRect(TRect& Dest, const TRect& A, const TRect& B);  // false (and Dest empty) when they do not meet

@@ -45,32 +45,21 @@ void TCustomTavoGrid::SetRowHeight(int32_t ARow, int32_t Value) {
 }
 
 void TCustomTavoGrid::RepaintFromColumn(int32_t ACol) {
-    // Invalidation needs a window; without one the scan below would buy nothing.
+    // Invalidation needs a window; without one the question below would buy nothing.
     if (!HandleAllocated()) return;
-    // A merged area reaching into the column from the left is repainted whole.
-    int32_t left = ACol;
-    if (cellStore_ && ACol >= 0 && ACol < cellStore_->Count()) {
-        const std::vector<TCellInfo*>& column = cellStore_->Items(ACol).Records();
-        int32_t rows = std::min<int32_t>(rowCount_, static_cast<int32_t>(column.size()));
-        for (int32_t r = 1; r < rows; ++r) left = std::min(left, column[static_cast<size_t>(r)]->MergeArea.Left);
-    }
+    // A merged area reaching into the column from the left is repainted whole; the
+    // merged-area index names the areas of the column without walking its rows.
+    const int32_t left = cellModel_ ? cellModel_->SmallestLeftInColumn(ACol) : ACol;
     TRect r = CellPixelRect(left, 0);
-    Peer().InvalidateRect(TRect{r.Left, 0, Width(), Height()});
+    InvalidateRect(TRect{r.Left, 0, Width(), Height()});
     if (autoUpdate_) Update();
 }
 
 void TCustomTavoGrid::RepaintFromRow(int32_t ARow) {
     if (!HandleAllocated()) return;
-    int32_t top = ARow;
-    if (cellStore_ && ARow >= 0) {
-        int32_t cols = std::min(colCount_, cellStore_->Count());
-        for (int32_t c = 1; c < cols; ++c) {
-            const TColCellInfoList& column = cellStore_->Items(c);
-            if (ARow < column.Count()) top = std::min(top, column.Items(ARow).MergeArea.Top);
-        }
-    }
+    const int32_t top = cellModel_ ? cellModel_->SmallestTopInRow(ARow) : ARow;
     TRect r = CellPixelRect(0, top);
-    Peer().InvalidateRect(TRect{0, r.Top, Width(), Height()});
+    InvalidateRect(TRect{0, r.Top, Width(), Height()});
     if (autoUpdate_) Update();
 }
 

@@ -11,6 +11,11 @@ namespace tavo {
 // ================================================================ counts
 
 void TCustomTavoGrid::ResizeGrid(int32_t NewColCount, int32_t NewRowCount) {
+    // The setters have begun the store's resize; a direct call brings the store to
+    // the new counts here, so that records and counts never disagree.
+    if (cellModel_ && !cellModel_->ResizePending() &&
+        (cellModel_->ColCount() != NewColCount || cellModel_->RowCount() != NewRowCount))
+        cellModel_->BeginResize(NewColCount, NewRowCount);
     TGridLayout old;
     if (HandleAllocated()) old = ComputeLayout();
     const int32_t oldColCount = colCount_, oldRowCount = rowCount_;
@@ -30,19 +35,15 @@ void TCustomTavoGrid::ResizeGrid(int32_t NewColCount, int32_t NewRowCount) {
     try {
         ResizeGridBody(old, oldColCount, oldRowCount);
     } catch (...) {
-        // The setters resized the cell store before calling here; take it back with
-        // the counts, so that the store and ColCount/RowCount never disagree.
-        if (cellStore_ && cellStore_->Count() == colCount_ && colCount_ > 0 &&
-            cellStore_->Items(0).Count() == rowCount_) {
-            if (oldColCount != colCount_) ResizeCellColumns(oldColCount);
-            colCount_ = oldColCount;
-            if (oldRowCount != rowCount_) ResizeCellRows(oldRowCount);
-        }
+        // The store takes back its records (the very ones it detached) before the
+        // body runs again on the old counts.
+        if (cellModel_) cellModel_->RollbackResize();
         colCount_ = oldColCount;
         rowCount_ = oldRowCount;
         ResizeGridBody(old, oldColCount, oldRowCount);
         throw;
     }
+    if (cellModel_) cellModel_->CommitResize();
     RepaintGrid();
 }
 
@@ -79,11 +80,11 @@ void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount
         TRect r = CellPixelRect(std::min(Old.Horz.LastFullIndex, now.Horz.LastFullIndex), 0);
         r.Right = Width();
         r.Bottom = Height();
-        if (autoUpdate_) Peer().InvalidateRect(r);
+        if (autoUpdate_) InvalidateRect(r);
         r = CellPixelRect(0, std::min(Old.Vert.LastFullIndex, now.Vert.LastFullIndex));
         r.Right = Width();
         r.Bottom = Height();
-        if (autoUpdate_) Peer().InvalidateRect(r);
+        if (autoUpdate_) InvalidateRect(r);
     }
     SyncScrollRanges();
     AfterGridResized(OldColCount, OldRowCount);
@@ -126,6 +127,14 @@ void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
         TGridLayout L = ComputeFixedLayout();
         const TAxisLayout& A = Rows ? L.Vert : L.Horz;
         move = -(AxisSpan(A, Index, Index - Amount) - int64_t{-Amount} * A.AxisLineWidth);
+    }
+    if (extents.Exists() && newCount > MaxExtentCount) throw EInvalidGridOperation(SGridTooLarge);
+    // The records move with the cells: the model inserts or removes the store's rows
+    // (columns) at Index, merged areas widened or shortened as InsertRow/DeleteRow
+    // do, so that GetCellInfo and Paint meet a store of the new counts.
+    if (cellModel_) {
+        if (Amount > 0) cellModel_->InsertLinesGrowing(Index, Amount, Rows);
+        else cellModel_->DeleteLinesShrinking(Index, -Amount, Rows);
     }
     if (extents.Exists()) ResizeExtentArray(extents, Index, Amount, def);
     const int32_t oldColCount = colCount_, oldRowCount = rowCount_;

@@ -93,7 +93,7 @@ void TCustomTavoGrid::ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout
         // The pixel row at FixedEnd belongs to none of the three: whatever was drawn
         // there (the top edge of a selection frame on the first scrolling row) would
         // stay behind, so it is painted again.
-        if (HandleAllocated()) Peer().InvalidateRect(TRect{0, v.FixedEnd, h.ClientExtent, v.FixedEnd + 1});
+        if (HandleAllocated()) InvalidateRect(TRect{0, v.FixedEnd, h.ClientExtent, v.FixedEnd + 1});
     }
     if (HasOption(options_, goRowSelect)) RepaintRange(selectedRange_);
 }

@@ -60,7 +60,7 @@ void TCustomTavoGrid::SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, b
     currentCell_ = {ACol, ARow};
     if (!HasOption(options_, goAlwaysShowEditor)) HideInplaceEditor();
     if (MoveEnd || !HasOption(options_, goRangeSelect)) {
-        const TCellRange& area = GetMergeArea(ACol, ARow);
+        const TCellRange& area = MergeAreaAt(ACol, ARow);
         selectionEnd_ = {area.Right, area.Bottom};
         if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
     }
@@ -112,37 +112,14 @@ void TCustomTavoGrid::MoveSelectionEnd(TCellCoord Cell, bool UpdateRange) {
     if (UpdateRange) selectedRange_ = NormalizeRange(currentCell_, selectionEnd_);
 }
 
+// Both questions go to the merged-area index: they cost the same for a selection of
+// two rows and one of a million (the walks they replace are kept as the reference in
+// the model's tests).
 TCellRange TCustomTavoGrid::ExpandRangeToMerges(TCellCoord A, TCellCoord B) const {
-    const TCellRange& a = GetMergeArea(A.X, A.Y);
-    const TCellRange& b = GetMergeArea(B.X, B.Y);
-    TCellRange r{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                 std::max(a.Bottom, b.Bottom)};
-    // Growing one edge can pull in areas that cross another edge: repeat until stable.
-    for (;;) {
-        const TCellRange p = r;
-        for (int32_t c = p.Left; c <= p.Right; ++c) {
-            r.Top = std::min(r.Top, GetMergeArea(c, p.Top).Top);
-            r.Bottom = std::max(r.Bottom, GetMergeArea(c, p.Bottom).Bottom);
-        }
-        for (int32_t row = p.Top; row <= p.Bottom; ++row) {
-            r.Left = std::min(r.Left, GetMergeArea(p.Left, row).Left);
-            r.Right = std::max(r.Right, GetMergeArea(p.Right, row).Right);
-        }
-        if (r == p) return r;
-    }
+    return cellModel_->ExpandRangeToMerges(A, B);
 }
 
-bool TCustomTavoGrid::IsRangeMergeAligned(TCellRange Range) const {
-    for (int32_t c = Range.Left; c <= Range.Right; ++c) {
-        if (GetMergeArea(c, Range.Top).Top != Range.Top) return false;
-        if (GetMergeArea(c, Range.Bottom).Bottom != Range.Bottom) return false;
-    }
-    for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
-        if (GetMergeArea(Range.Left, r).Left != Range.Left) return false;
-        if (GetMergeArea(Range.Right, r).Right != Range.Right) return false;
-    }
-    return true;
-}
+bool TCustomTavoGrid::IsRangeMergeAligned(TCellRange Range) const { return cellModel_->IsRangeMergeAligned(Range); }
 
 void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
     const TGridLayout L = ComputeLayout();
@@ -152,14 +129,14 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
     if (Cell.X < tl.X && tl.X > fixedCols_ + 1) Cell.X = PrevVisibleIndex(tl.X - 1, false);
     if (Cell.Y < tl.Y && tl.Y > fixedRows_ + 1) Cell.Y = PrevVisibleIndex(tl.Y - 1, true);
     ClampCell(Cell, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-    if (GetMergeArea(Cell.X, Cell.Y) == GetMergeArea(selectionEnd_.X, selectionEnd_.Y)) return;
+    if (MergeAreaAt(Cell.X, Cell.Y) == MergeAreaAt(selectionEnd_.X, selectionEnd_.Y)) return;
 
     auto outsideView = [&](const TCellRange& R) {
         return R.Left < tl.X || R.Top < tl.Y || R.Right > lastCol || R.Bottom > lastRow;
     };
     TCellRange r;
     if (!HasOption(options_, goRangeSelect)) {
-        r = GetMergeArea(Cell.X, Cell.Y);
+        r = MergeAreaAt(Cell.X, Cell.Y);
         TCellCoord newTL = TopLeftToShow({r.Left, r.Top}, L);
         if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
         const TCellCoord target = FocusCellOf(r);

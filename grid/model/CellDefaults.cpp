@@ -1,5 +1,5 @@
 // The grid-wide cell defaults (Cell* properties) and bulk application of one
-// numbered cell attribute. Assigning a Cell* property writes the attribute into
+// numbered cell attribute, through the cell model's field updates. Assigning a Cell* property writes the attribute into
 // every data cell that exists, then records it as the default for new cells
 // (InitCellInfo copies thirteen of the eighteen into new records).
 #include <string>
@@ -49,21 +49,22 @@ void TCustomTavoGrid::ApplyCellProp(TCellInfo& Info, int32_t, int32_t, TCellProp
     }
 }
 
-void TCustomTavoGrid::ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code,
-                                    std::string_view Value) {
+void TCustomTavoGrid::ApplyCellText(int32_t ACol, int32_t ARow, TCellPropCode Code, std::string_view Value) {
     switch (Code) {
-        case cpFontName: Info.FontName = Value; break;
         case cpForeText: SetForeText(ACol, ARow, Value); break;
         case cpBackText: SetBackText(ACol, ARow, Value); break;
         default: break;  // an integer code, or no code at all
     }
 }
 
-// The loops read ColCount and RowCount afresh on every step: the text codes fire
-// events whose handlers may resize the grid.
+// Integer codes change fields only: one model update over the data cells. Text
+// codes go through SetForeText / SetBackText cell by cell, whose events may resize
+// the grid, so those loops read ColCount and RowCount afresh on every step.
 void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, int32_t Value) {
-    for (int32_t c = 1; c < colCount_; ++c)
-        for (int32_t r = 1; r < rowCount_; ++r) ApplyCellProp(GetCellInfo(c, r), c, r, Code, Value);
+    if (colCount_ > 1 && rowCount_ > 1)
+        cellModel_->UpdateFields({1, 1, colCount_ - 1, rowCount_ - 1}, [&](TCellInfo& Info, int32_t c, int32_t r) {
+            ApplyCellProp(Info, c, r, Code, Value);
+        });
     RepaintGrid();
 }
 
@@ -71,12 +72,14 @@ void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, std::string_view Va
     // A private copy: Value may view a cell's own text, which the loop replaces.
     // One shared text also lets every cell hold the same font name buffer.
     const TText text(Value);
-    for (int32_t c = 1; c < colCount_; ++c)
-        for (int32_t r = 1; r < rowCount_; ++r) {
-            TCellInfo& info = GetCellInfo(c, r);
-            if (Code == cpFontName) info.FontName = text;
-            else ApplyCellProp(info, c, r, Code, text.view());
-        }
+    if (Code == cpFontName) {
+        if (colCount_ > 1 && rowCount_ > 1)
+            cellModel_->UpdateFields({1, 1, colCount_ - 1, rowCount_ - 1},
+                                     [&](TCellInfo& Info, int32_t, int32_t) { Info.FontName = text; });
+    } else {
+        for (int32_t c = 1; c < colCount_; ++c)
+            for (int32_t r = 1; r < rowCount_; ++r) ApplyCellText(c, r, Code, text.view());
+    }
     RepaintGrid();
 }
 
@@ -91,20 +94,19 @@ TCellRange ClampToDataCells(TCellRange Range, int32_t ColCount, int32_t RowCount
 
 void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, int32_t Value) {
     const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
-    for (int32_t c = r.Left; c <= r.Right; ++c)
-        for (int32_t row = r.Top; row <= r.Bottom; ++row) ApplyCellProp(GetCellInfo(c, row), c, row, Code, Value);
+    cellModel_->UpdateFields(r, [&](TCellInfo& Info, int32_t c, int32_t row) { ApplyCellProp(Info, c, row, Code, Value); });
     RepaintRange(r);
 }
 
 void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, std::string_view Value) {
     const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
     const TText text(Value);
-    for (int32_t c = r.Left; c <= r.Right; ++c)
-        for (int32_t row = r.Top; row <= r.Bottom; ++row) {
-            TCellInfo& info = GetCellInfo(c, row);
-            if (Code == cpFontName) info.FontName = text;
-            else ApplyCellProp(info, c, row, Code, text.view());
-        }
+    if (Code == cpFontName) {
+        cellModel_->UpdateFields(r, [&](TCellInfo& Info, int32_t, int32_t) { Info.FontName = text; });
+    } else {
+        for (int32_t c = r.Left; c <= r.Right; ++c)
+            for (int32_t row = r.Top; row <= r.Bottom; ++row) ApplyCellText(c, row, Code, text.view());
+    }
     RepaintRange(r);
 }
 

@@ -150,6 +150,8 @@ private:
 };
 
 // The cell store: item c is the column list of column c. Owns its column lists.
+// The grid changes it only through its TCellModel, which keeps the merged-area
+// index in step; code that re-orders or resizes the store directly bypasses that.
 class TCells {
 public:
     // Creates AColCount column lists, columns 0 .. AColCount - 1, each with ARowCount records.

@@ -1,6 +1,6 @@
 // The cell store: column lists of record references in row order, and the
-// grid's access to single records. Knows nothing of painting except that
-// ResetCellRange ends with a repaint request.
+// grid's access to single records through its cell model. Knows nothing of
+// painting except that ResetCellRange ends with a repaint request.
 #include <algorithm>
 
 #include "grid/TavoGrid.h"
@@ -94,90 +94,46 @@ void TCells::DeleteLastColumn() {
 
 // ---------------------------------------------------------------- grid access
 
-TCellInfo& TCustomTavoGrid::GetCellInfo(int32_t ACol, int32_t ARow) const {
-    return cellStore_->Items(ACol).Items(ARow);
+TCellInfo& TCustomTavoGrid::GetCellInfo(int32_t ACol, int32_t ARow) const { return cellModel_->HostCell(ACol, ARow); }
+
+TCellRange& TCustomTavoGrid::GetMergeArea(int32_t ACol, int32_t ARow) const {
+    return cellModel_->HostCell(ACol, ARow).MergeArea;
 }
 
-TCellRange& TCustomTavoGrid::GetMergeArea(int32_t ACol, int32_t ARow) const { return GetCellInfo(ACol, ARow).MergeArea; }
-
-TColor TCustomTavoGrid::GetCellColor(int32_t ACol, int32_t ARow) const { return GetCellInfo(ACol, ARow).Color; }
+TColor TCustomTavoGrid::GetCellColor(int32_t ACol, int32_t ARow) const { return CellAt(ACol, ARow).Color; }
 
 std::vector<TCellRange> TCustomTavoGrid::MergedAreasIn(TCellRange Range) const {
-    // FIXME: walks the cells until the merged-area index answers this.
     std::vector<TCellRange> out;
-    const int32_t c0 = std::max(Range.Left, 0), c1 = std::min(Range.Right, colCount_ - 1);
-    const int32_t r0 = std::max(Range.Top, 0), r1 = std::min(Range.Bottom, rowCount_ - 1);
-    for (int32_t c = c0; c <= c1; ++c)
-        for (int32_t r = r0; r <= r1; ++r) {
-            const TCellRange& a = GetCellInfo(c, r).MergeArea;
-            if (a.Left == a.Right && a.Top == a.Bottom) continue;
-            // Once per area: at its first cell inside the range.
-            if (c == std::max(a.Left, c0) && r == std::max(a.Top, r0)) out.push_back(a);
-        }
+    const TCellRange clamped{std::max(Range.Left, 0), std::max(Range.Top, 0), std::min(Range.Right, colCount_ - 1),
+                             std::min(Range.Bottom, rowCount_ - 1)};
+    cellModel_->Index().ForEachInRange(clamped, [&](const TCellRange& A) { out.push_back(A); });
     return out;
 }
 
-bool TCustomTavoGrid::IsCellMerged(int32_t ACol, int32_t ARow) const {
-    const TCellRange& a = GetMergeArea(ACol, ARow);
-    return a.Left != a.Right || a.Top != a.Bottom;
-}
+bool TCustomTavoGrid::IsCellMerged(int32_t ACol, int32_t ARow) const { return cellModel_->IsMerged(ACol, ARow); }
 
 void TCustomTavoGrid::ResizeCellColumns(int32_t NewColCount) {
-    if (!cellStore_ || NewColCount < 2) return;
-    if (NewColCount > colCount_) {
-        int32_t oldCount = cellStore_->Count();
-        try {
-            for (int32_t c = colCount_; c < NewColCount; ++c) cellStore_->AddColumn(c, rowCount_);
-        } catch (...) {
-            while (cellStore_->Count() > oldCount) cellStore_->DeleteLastColumn();
-            throw;
-        }
-    } else {
-        for (int32_t c = colCount_ - 1; c >= NewColCount; --c) cellStore_->DeleteLastColumn();
-    }
+    if (!cellModel_ || NewColCount < 2) return;
+    cellModel_->BeginResize(NewColCount, rowCount_);
 }
 
 void TCustomTavoGrid::ResizeCellRows(int32_t NewRowCount) {
-    if (!cellStore_) return;
-    if (NewRowCount > rowCount_) {
-        // All columns grow or none: a failure half-way takes the grown ones back.
-        int32_t c = 0;
-        try {
-            for (; c < colCount_; ++c) cellStore_->Items(c).Grow(c, NewRowCount);
-        } catch (...) {
-            for (int32_t k = 0; k < c; ++k) cellStore_->Items(k).Shrink(rowCount_);
-            throw;
-        }
-    } else {
-        for (int32_t c = 0; c < colCount_; ++c) cellStore_->Items(c).Shrink(NewRowCount);
-    }
-}
-
-void TCustomTavoGrid::SyncCellStoreToCounts() noexcept {
-    // Brings the store back to ColCount x RowCount after a resize whose geometry
-    // part failed. Shrinking cannot fail; growing back re-creates fresh records.
-    if (!cellStore_) return;
-    try {
-        while (cellStore_->Count() > colCount_) cellStore_->DeleteLastColumn();
-        for (int32_t c = 0; c < cellStore_->Count(); ++c) {
-            TColCellInfoList& col = cellStore_->Items(c);
-            if (col.Count() > rowCount_) col.Shrink(rowCount_);
-            else col.Grow(c, rowCount_);
-        }
-        while (cellStore_->Count() < colCount_) cellStore_->AddColumn(cellStore_->Count(), rowCount_);
-    } catch (...) {
-        // Out of memory while growing back: the store stays smaller than the
-        // counts, and GetCellInfo reports the missing cells as list errors.
-    }
+    if (!cellModel_) return;
+    cellModel_->BeginResize(colCount_, NewRowCount);
 }
 
 void TCustomTavoGrid::ResetCellRange(TCellRange Range) {
     TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
     ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
     ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);
-    for (int32_t c = tl.X; c <= br.X; ++c)
-        for (int32_t r = tl.Y; r <= br.Y; ++r) InitCellInfo(*this, GetCellInfo(c, r), c, r);
+    cellModel_->ResetRange({tl.X, tl.Y, br.X, br.Y});
     RepaintRange({tl.X, tl.Y, br.X, br.Y});
 }
+
+bool TCustomTavoGrid::RangeHasReadOnlyCells(TCellRange Range) const { return cellModel_->RangeHasReadOnlyCells(Range); }
+
+bool TCustomTavoGrid::RangeHasMergedCells(TCellRange Range) const { return cellModel_->RangeHasMergedCells(Range); }
+
+bool TCustomTavoGrid::RangeCutsMerges(TCellRange Range) const { return cellModel_->RangeCutsMerges(Range); }
 
 }  // namespace tavo

@@ -61,15 +61,15 @@ std::string CellMessagePrefix(int ACol, int ARow) {
 // ---------------------------------------------------------------- grid text operations
 
 void TCustomTavoGrid::GetForeText(int32_t ACol, int32_t ARow, std::string& S) const {
-    S = GetCellInfo(ACol, ARow).ForeText.str();
+    S = CellAt(ACol, ARow).ForeText.str();
 }
 
 void TCustomTavoGrid::GetBackText(int32_t ACol, int32_t ARow, std::string& S) const {
-    S = GetCellInfo(ACol, ARow).BackText.str();
+    S = CellAt(ACol, ARow).BackText.str();
 }
 
 void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S) {
-    TCellInfo& c = GetCellInfo(ACol, ARow);
+    const TCellInfo& c = CellAt(ACol, ARow);
     if (c.ForeText != S) {
         std::string value;
         const char* rejection = nullptr;
@@ -94,26 +94,27 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
             ShowErrorBox(CellMessagePrefix(ACol, ARow) + rejection);
             return;
         }
-        c.ForeText = value;
+        cellModel_->SetForeText(ACol, ARow, TText(value));
         if (c.ShowForeText) RepaintRange(c.MergeArea);
     }
-    // The handler gets the stored text itself and may change it directly.
-    if (OnSetForeText) OnSetForeText(this, ACol, ARow, c.ForeText);
+    // The handler gets the stored text itself and may change it directly, as a host
+    // writing into the record.
+    if (OnSetForeText) OnSetForeText(this, ACol, ARow, GetCellInfo(ACol, ARow).ForeText);
 }
 
 void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S) {
-    TCellInfo& c = GetCellInfo(ACol, ARow);
+    const TCellInfo& c = CellAt(ACol, ARow);
     if (c.BackText != S) {
-        c.BackText = S;
+        cellModel_->SetBackText(ACol, ARow, TText(S));
         if (!c.ShowForeText) RepaintRange(c.MergeArea);
     }
-    if (OnSetBackText) OnSetBackText(this, ACol, ARow, c.BackText);
+    if (OnSetBackText) OnSetBackText(this, ACol, ARow, GetCellInfo(ACol, ARow).BackText);
 }
 
 void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value) {
     // The cell's own flag chooses the text; the text itself is the master cell's.
-    const TCellInfo& c = GetCellInfo(ACol, ARow);
-    const TCellInfo& master = GetCellInfo(c.MergeArea.Left, c.MergeArea.Top);
+    const TCellInfo& c = CellAt(ACol, ARow);
+    const TCellInfo& master = CellAt(c.MergeArea.Left, c.MergeArea.Top);
     Value = c.ShowForeText ? master.ForeText.str() : master.BackText.str();
     if (OnGetEditText) OnGetEditText(this, ACol, ARow, Value);
 }
@@ -124,15 +125,27 @@ void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::str
     // The text goes to the master cell of (ACol, ARow). The editor hands back the
     // text of the cell it loaded, which is the master of the current cell, so this
     // is the editor's cell; a direct call names its cell itself.
-    const TCellRange area = GetMergeArea(ACol, ARow);
+    const TCellRange area = MergeAreaAt(ACol, ARow);
     const int32_t editCol = area.Left, editRow = area.Top;
-    const TCellInfo& c = GetCellInfo(editCol, editRow);
+    const TCellInfo& c = CellAt(editCol, editRow);
     if (c.ShowForeText) {
         if (text != c.ForeText) SetForeText(editCol, editRow, text);
     } else if (text != c.BackText) {
         SetBackText(editCol, editRow, text);
     }
     if (OnSetEditText) OnSetEditText(this, ACol, ARow, text.str());
+}
+
+std::string TCustomTavoGrid::ForeText(int32_t ACol, int32_t ARow) const {
+    std::string s;
+    GetForeText(ACol, ARow, s);
+    return s;
+}
+
+std::string TCustomTavoGrid::BackText(int32_t ACol, int32_t ARow) const {
+    std::string s;
+    GetBackText(ACol, ARow, s);
+    return s;
 }
 
 }  // namespace tavo

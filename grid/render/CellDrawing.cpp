@@ -36,7 +36,7 @@ TCellTextMetrics MeasureCellText(TCanvas& Canvas, std::string_view Text, const T
 void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect AClipRect, TTavoGridDrawState AState) {
     TCanvas& canvas = Canvas();
     TRect R = ARect;
-    const TCellInfo& info = GetCellInfo(ACol, ARow);
+    const TCellInfo& info = CellAt(ACol, ARow);
 
     // Border sides. With LineWidth 1 they lie on the grid-line pixels around the
     // cell (above and left of R, on R's right and bottom edges) and replace the grid

@@ -37,7 +37,7 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
     // cell loops start there. Only the rows (columns) a paint shows are asked: an area
     // in a row scrolled out either reaches the first row shown, and is met there, or
     // is not shown at all. So a paint near row 999,000 does not walk the rows above.
-    const TCellRange& corner = GetMergeArea(tl.X, tl.Y);
+    const TCellRange& corner = MergeAreaAt(tl.X, tl.Y);
     V.FirstPaintCol = std::min(V.FirstPaintCol, corner.Left);
     V.FirstPaintRow = std::min(V.FirstPaintRow, corner.Top);
     auto shown = [](int32_t FixedCount, int32_t First, int32_t Last, auto&& Visit) {
@@ -45,9 +45,9 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
         for (int32_t i = std::max(First, FixedCount + 1); i <= Last; ++i) Visit(i);
     };
     shown(fixedRows_, tl.Y, V.LastPaintRow,
-          [&](int32_t r) { V.FirstPaintCol = std::min(V.FirstPaintCol, GetMergeArea(tl.X, r).Left); });
+          [&](int32_t r) { V.FirstPaintCol = std::min(V.FirstPaintCol, MergeAreaAt(tl.X, r).Left); });
     shown(fixedCols_, tl.X, V.LastPaintCol,
-          [&](int32_t c) { V.FirstPaintRow = std::min(V.FirstPaintRow, GetMergeArea(c, tl.Y).Top); });
+          [&](int32_t c) { V.FirstPaintRow = std::min(V.FirstPaintRow, MergeAreaAt(c, tl.Y).Top); });
     return V;
 }
 
@@ -201,7 +201,7 @@ void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
         int64_t left = Region.CellLeft;
         for (int32_t c = Region.FirstCol; c < colEnd; ++c) {
             // A merged area is painted once, from its master, over the whole area.
-            const TCellRange area = GetMergeArea(c, r);
+            const TCellRange area = MergeAreaAt(c, r);
             if (c == area.Left && r == area.Top) paintMaster(c, r, area, left, top);
             left += int64_t{GetColWidth(c)} + hl;
         }
@@ -282,7 +282,7 @@ void TCustomTavoGrid::DrawSelectionFrame(const TGridLayout& L) {
             // start from it, so only the current cell's area is outlined, thinly.
             canvas.Pen.Width = 1;
             canvas.Pen.Color = clBlack;
-            const TRect F = RangeRectIn(L, GetMergeArea(currentCell_.X, currentCell_.Y), true);
+            const TRect F = RangeRectIn(L, MergeAreaAt(currentCell_.X, currentCell_.Y), true);
             const int64_t fr = int64_t{F.Right} - 2, fb = int64_t{F.Bottom} - 2;
             line(F.Left, F.Top, fr, F.Top);
             line(F.Left, F.Top, F.Left, fb);

@@ -23,7 +23,7 @@ void TCustomTavoGrid::RepaintGrid() {
 void TCustomTavoGrid::RepaintRange(TCellRange Range) {
     if (!HandleAllocated()) return;
     // Grown by 3 so that the selection frame and fill handle around the range go too.
-    Peer().InvalidateRect(Grown(RangeToRect(Range, true), 3));
+    InvalidateRect(Grown(RangeToRect(Range, true), 3));
     // With AutoUpdate False the repaint is only delayed, never lost.
     if (autoUpdate_) Update();
 }
@@ -32,30 +32,32 @@ void TCustomTavoGrid::RepaintSelectionChange(TCellRange OldRange) {
     if (!HandleAllocated()) return;
     const TGridLayout L = ComputeLayout();
     const TCellRange New = selectedRange_;
-    IControlPeer& peer = Peer();
 
     // The captions of selected columns and rows are bold: repaint both sets.
-    peer.InvalidateRect(RangeRectIn(L, {OldRange.Left, 0, OldRange.Right, 0}, true));
-    peer.InvalidateRect(RangeRectIn(L, {New.Left, 0, New.Right, 0}, true));
-    peer.InvalidateRect(RangeRectIn(L, {0, OldRange.Top, 0, OldRange.Bottom}, true));
-    peer.InvalidateRect(RangeRectIn(L, {0, New.Top, 0, New.Bottom}, true));
+    InvalidateRect(RangeRectIn(L, {OldRange.Left, 0, OldRange.Right, 0}, true));
+    InvalidateRect(RangeRectIn(L, {New.Left, 0, New.Right, 0}, true));
+    InvalidateRect(RangeRectIn(L, {0, OldRange.Top, 0, OldRange.Bottom}, true));
+    InvalidateRect(RangeRectIn(L, {0, New.Top, 0, New.Bottom}, true));
 
     // Only the pixels that differ between the two selections change colour or
     // frame; each part grown by 4 takes the thick frame along.
     auto invalidateDifference = [&](const TRect& R1, const TRect& R2) {
-        for (const TRect& part : RectXorParts(R1, R2)) peer.InvalidateRect(Grown(part, 4));
+        for (const TRect& part : RectXorParts(R1, R2)) InvalidateRect(Grown(part, 4));
     };
     const TRect A = RangeRectIn(L, OldRange, true);
     const TRect B = RangeRectIn(L, New, true);
     // A range that cuts a merged area is outlined around the current cell's area
     // only; the merged areas it cuts must be repainted whole.
-    if (!IsRangeMergeAligned(OldRange)) {
+    // Asked of the merged-area index itself: the old range may lie beyond a grid that
+    // just shrank, where no area can be.
+    const TMergeIndex& areas = cellModel_->Index();
+    if (!tavo::IsRangeMergeAligned(areas, OldRange)) {
         const TCellRange expanded =
-            ExpandRangeToMerges({OldRange.Left, OldRange.Top}, {OldRange.Right, OldRange.Bottom});
+            tavo::ExpandRangeToMerges(areas, {OldRange.Left, OldRange.Top}, {OldRange.Right, OldRange.Bottom});
         invalidateDifference(A, RangeRectIn(L, expanded, true));
     }
-    if (!IsRangeMergeAligned(New)) {
-        const TCellRange expanded = ExpandRangeToMerges({New.Left, New.Top}, {New.Right, New.Bottom});
+    if (!tavo::IsRangeMergeAligned(areas, New)) {
+        const TCellRange expanded = tavo::ExpandRangeToMerges(areas, {New.Left, New.Top}, {New.Right, New.Bottom});
         invalidateDifference(B, RangeRectIn(L, expanded, true));
     }
     invalidateDifference(A, B);

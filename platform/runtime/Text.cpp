@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 
 namespace tavo {
+
+std::ostream& operator<<(std::ostream& Out, const TText& T) { return Out << T.view(); }
 
 void TText::assign(std::string_view s) {
     rep_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -71,5 +72,8 @@ static_assert(sizeof(TText) == sizeof(void*));
 
 std::string operator+(const TText& a, std::string_view b);
 std::string operator+(std::string_view a, const TText& b);
+
+// The text itself, for diagnostics and test output.
+std::ostream& operator<<(std::ostream& Out, const TText& T);
 
 }  // namespace tavo

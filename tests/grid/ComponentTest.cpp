@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "grid/model/CellStoreTestSupport.h"
 #include "grid/Cursors.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "printsettings/PageInfo.h"
 
 namespace tavo {
@@ -310,6 +314,56 @@ TEST_F(ComponentTest, EachGridOwnsItsPageSettingsWithTheDeviceDefaults) {
     EXPECT_NE(&a.PageInfo(), &b.PageInfo());
     EXPECT_EQ(a.PageInfo().CommonPageInfo->LeftMargin, 19 * ScreenPixelsPerMMX);
     EXPECT_EQ(a.PageInfo().TopConjunction, "  承前页  ");
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(HostConveniences, OptionSetsAreBuiltFromOptionsNotFromTheirOrdinals) {
+    EXPECT_EQ(goEditing | goTabs, OptionBit(goEditing) | OptionBit(goTabs));
+    TTavoGridOptions set = goRangeSelect | goEditing;
+    set |= goRowSelect;
+    set -= goRangeSelect;
+    EXPECT_EQ(set, OptionBit(goEditing) | OptionBit(goRowSelect));
+    EXPECT_EQ(set - goThumbTracking, set);
+}
+
+TEST(HostConveniences, ValuesPrintReadably) {
+    std::ostringstream out;
+    out << TRect{1, 2, 3, 4} << ' ' << TCellCoord{5, 6} << ' ' << TCellRange{7, 8, 9, 10} << ' ' << TText("单元格")
+        << ' ' << TPoint{-1, 0};
+    EXPECT_EQ(out.str(), "(1, 2, 3, 4) (5, 6) (7, 8, 9, 10) 单元格 (-1, 0)");
+    EXPECT_EQ(::testing::PrintToString(TCellRange{1, 1, 2, 2}), "(1, 1, 2, 2)");
+}
+
+TEST(HostConveniences, TextsAsValuesAndWhatAGridRepainted) {
+    headless::Reset();
+    TTavoGrid grid(nullptr);
+    grid.HandleNeeded();
+    grid.SetBounds(0, 0, 400, 300);
+    grid.SetBackText(2, 3, "=A1");
+    grid.GetCellInfo(2, 3).ForeText = "shown";
+    EXPECT_EQ(grid.ForeText(2, 3), "shown");
+    EXPECT_EQ(grid.BackText(2, 3), "=A1");
+    EXPECT_THROW(grid.ForeText(9, 9), EListError);
+
+    std::vector<std::optional<TRect>> repainted;
+    grid.OnInvalidate = [&](TObject* Sender, const std::optional<TRect>& R) {
+        EXPECT_EQ(Sender, &grid);
+        repainted.push_back(R);
+    };
+    grid.RepaintRange({2, 3, 2, 3});
+    ASSERT_EQ(repainted.size(), 1u);
+    ASSERT_TRUE(repainted[0].has_value());
+    TRect cell = grid.CellPixelRect(2, 3), shown;
+    EXPECT_TRUE(IntersectRect(shown, *repainted[0], cell) && shown == cell) << *repainted[0] << " covers " << cell;
+    repainted.clear();
+    grid.RepaintGrid();
+    ASSERT_EQ(repainted.size(), 1u);
+    EXPECT_FALSE(repainted[0].has_value());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "grid/TavoGrid.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -12,9 +15,11 @@
 
 namespace tavo::testing {
 
-// The store has ColCount columns of RowCount records; the title row and column
-// are never merged; every cell of a merged area holds the whole area, which lies
-// inside the data cells; only the master cell of an area holds texts.
+// The merged-area invariant over the whole store, for every test that changes cells:
+// the store has ColCount columns of RowCount records; the title row and column are
+// never merged; every cell of a merged area holds the whole area, which lies inside
+// the data cells (so areas do not overlap); only the master cell of an area holds
+// texts; and the model's merged-area index holds exactly the areas of the records.
 inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Grid) {
     TCells& store = Grid.CellStore();
     if (store.Count() != Grid.ColCount())
@@ -26,7 +31,7 @@ inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Gri
                                                  << " records, RowCount is " << Grid.RowCount();
     for (int32_t c = 0; c < Grid.ColCount(); ++c)
         for (int32_t r = 0; r < Grid.RowCount(); ++r) {
-            const TCellInfo& info = Grid.GetCellInfo(c, r);
+            const TCellInfo& info = Grid.CellAt(c, r);
             const TCellRange a = info.MergeArea;
             const TCellRange own{c, r, c, r};
             if (a == own) continue;
@@ -37,12 +42,28 @@ inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Gri
                 return ::testing::AssertionFailure() << where() << " holds an area outside the data cells";
             for (int32_t ac = a.Left; ac <= a.Right; ++ac)
                 for (int32_t ar = a.Top; ar <= a.Bottom; ++ar)
-                    if (!(Grid.GetMergeArea(ac, ar) == a))
+                    if (!(Grid.MergeAreaAt(ac, ar) == a))
                         return ::testing::AssertionFailure() << where() << " and (" << ac << ", " << ar
                                                              << ") disagree on their area";
             if ((c != a.Left || r != a.Top) && (!info.ForeText.empty() || !info.BackText.empty()))
                 return ::testing::AssertionFailure() << "non-master " << where() << " holds text";
         }
+    // Each area once, from its master cell, in the index's order (by column, then Top).
+    std::vector<TCellRange> areas;
+    for (int32_t c = 0; c < Grid.ColCount(); ++c)
+        for (int32_t r = 0; r < Grid.RowCount(); ++r) {
+            const TCellRange& a = Grid.MergeAreaAt(c, r);
+            if (a.Left == c && a.Top == r && (a.Left != a.Right || a.Top != a.Bottom)) areas.push_back(a);
+        }
+    std::vector<TCellRange> indexed = Grid.CellModel().MergedAreas();
+    auto order = [](const TCellRange& x, const TCellRange& y) {
+        return std::tie(x.Left, x.Top) < std::tie(y.Left, y.Top);
+    };
+    std::sort(areas.begin(), areas.end(), order);
+    std::sort(indexed.begin(), indexed.end(), order);
+    if (areas != indexed)
+        return ::testing::AssertionFailure() << "the index holds " << indexed.size() << " areas, the records "
+                                             << areas.size();
     return ::testing::AssertionSuccess();
 }
 

@@ -104,9 +104,3 @@ inline std::vector<TRect> Lines(const std::vector<TCanvasOp>& Ops) {
 
 }  // namespace painttest
 
-namespace tavo {
-inline void PrintTo(const TRect& R, std::ostream* os) {
-    *os << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
-}
-inline void PrintTo(const TPoint& P, std::ostream* os) { *os << "(" << P.X << ", " << P.Y << ")"; }
-}  // namespace tavo

@@ -1,0 +1,359 @@
+// The cell model (see CellModel.h): reading, the merged-area questions, the
+// suspect log of host writes, field and text changes, merging and splitting, and
+// the two-step resize. The line and cell shifts are in CellModelLines.cpp.
+#include "grid/model/CellModel.h"
+
+#include <algorithm>
+
+#include "grid/TavoGrid.h"
+
+namespace tavo {
+
+namespace {
+TCellRange Own(int32_t ACol, int32_t ARow) { return {ACol, ARow, ACol, ARow}; }
+bool IsMergedArea(const TCellRange& A) { return A.Left != A.Right || A.Top != A.Bottom; }
+TCellRange Hull(const TCellRange& A, const TCellRange& B) {
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+            std::max(A.Bottom, B.Bottom)};
+}
+}  // namespace
+
+// The records a pending resize took out, and what it added.
+struct TCellModel::TPendingResize {
+    int32_t OldCols = 0, OldRows = 0;
+    TCellRange Changed;
+    std::vector<std::unique_ptr<TColCellInfoList>> DetachedCols;  // old columns NewCols .. OldCols - 1
+    std::vector<std::vector<TCellInfo*>> DetachedRows;            // per kept column: old rows NewRows .. OldRows - 1
+};
+
+TCellModel::TCellModel(TCustomTavoGrid& Grid, int32_t AColCount, int32_t ARowCount)
+    : grid_(Grid), store_(std::make_unique<TCells>(Grid, AColCount, ARowCount)) {}
+
+TCellModel::~TCellModel() {
+    // A resize still pending when the grid dies is taken back, so that every
+    // detached record is disposed with its column; nobody is told any more.
+    OnChange = nullptr;
+    RollbackResize();
+}
+
+void TCellModel::AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept {
+    try {
+        Announce(Phase, Range);
+    } catch (...) {
+        // The change is done and cannot be taken back here.
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+bool TCellModel::IsMerged(int32_t ACol, int32_t ARow) const { return IsMergedArea(MergeAreaOf(ACol, ARow)); }
+
+TCellInfo& TCellModel::HostCell(int32_t ACol, int32_t ARow) const {
+    TCellInfo& info = Writable(ACol, ARow);
+    if (!dirty_) {
+        if (suspects_.size() >= SuspectCap) {
+            // Too many to re-check one by one: one scan of the store is cheaper.
+            dirty_ = true;
+            suspects_.clear();
+            suspects_.shrink_to_fit();
+        } else {
+            suspects_.push_back({ACol, ARow});
+        }
+    }
+    return info;
+}
+
+TCellInfo*& TCellModel::Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const {
+    return Rows ? store_->Items(AcrossIndex).Records()[static_cast<size_t>(Line)]
+                : store_->Items(Line).Records()[static_cast<size_t>(AcrossIndex)];
+}
+
+void TCellModel::CheckInStore(const TCellRange& Range) const {
+    // Touching the corners raises the list's index error for a range that leaves
+    // the store, as a walk over its records would.
+    (void)Cell(Range.Left, Range.Top);
+    (void)Cell(Range.Right, Range.Bottom);
+    (void)Cell(Range.Left, Range.Bottom);
+    (void)Cell(Range.Right, Range.Top);
+}
+
+void TCellModel::InitCell(TCellInfo& Info, int32_t ACol, int32_t ARow) const { InitCellInfo(grid_, Info, ACol, ARow); }
+
+// ---------------------------------------------------------------- suspects and the index
+
+void TCellModel::Sync() const {
+    if (dirty_) {
+        Rebuild();
+        dirty_ = false;
+    } else {
+        for (const TCellCoord& s : suspects_) CheckSuspect(s.X, s.Y);
+    }
+    suspects_.clear();
+}
+
+bool TCellModel::HeldByAll(const TCellRange& Area) const {
+    if (Area.Left < 0 || Area.Top < 0 || Area.Right >= ColCount() || Area.Bottom >= RowCount() ||
+        Area.Left > Area.Right || Area.Top > Area.Bottom)
+        return false;
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) {
+        const std::vector<TCellInfo*>& column = store_->Items(c).Records();
+        for (int32_t r = Area.Top; r <= Area.Bottom; ++r)
+            if (!(column[static_cast<size_t>(r)]->MergeArea == Area)) return false;
+    }
+    return true;
+}
+
+void TCellModel::CheckSuspect(int32_t ACol, int32_t ARow) const {
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
+    const TCellRange m = Cell(ACol, ARow).MergeArea;
+    const std::optional<TCellRange> held = index_.AreaAt(ACol, ARow);
+    if (held && *held == m) return;
+    // The cell no longer holds the indexed area: the area is not whole any more.
+    if (held) index_.Remove(*held);
+    // An area a host wrote counts once every one of its cells holds it.
+    if (IsMergedArea(m) && CellInRange(ACol, ARow, m) && !index_.Contains(m) && HeldByAll(m)) index_.Add(m);
+}
+
+void TCellModel::Rebuild() const {
+    index_.Clear();
+    const int32_t cols = ColCount();
+    for (int32_t c = 0; c < cols; ++c) {
+        const std::vector<TCellInfo*>& column = store_->Items(c).Records();
+        for (size_t r = 0; r < column.size(); ++r) {
+            const TCellRange& m = column[r]->MergeArea;
+            // Each area once, from its master cell.
+            if (m.Left == c && m.Top == static_cast<int32_t>(r) && IsMergedArea(m) && HeldByAll(m)) index_.Add(m);
+        }
+    }
+}
+
+const TMergeIndex& TCellModel::Index() const {
+    Sync();
+    return index_;
+}
+
+void TCellModel::ResetIndex(const std::vector<TCellRange>& Areas) {
+    index_.Clear();
+    for (const TCellRange& a : Areas) index_.Add(a);
+}
+
+// ---------------------------------------------------------------- merged-area questions
+
+bool TCellModel::IsRangeMergeAligned(const TCellRange& Range) const {
+    // The walk over the records touches the corners whenever one of its loops runs.
+    if (Range.Left <= Range.Right || Range.Top <= Range.Bottom) CheckInStore(Range);
+    return tavo::IsRangeMergeAligned(Index(), Range);
+}
+
+TCellRange TCellModel::ExpandRangeToMerges(TCellCoord A, TCellCoord B) const {
+    (void)Cell(A.X, A.Y);
+    (void)Cell(B.X, B.Y);
+    return tavo::ExpandRangeToMerges(Index(), A, B);
+}
+
+bool TCellModel::RangeCutsMerges(const TCellRange& Range) const {
+    (void)Cell(Range.Left, Range.Top);
+    (void)Cell(Range.Right, Range.Bottom);
+    return tavo::RangeCutsMerges(Index(), Range);
+}
+
+bool TCellModel::RangeHasMergedCells(const TCellRange& Range) const {
+    if (Range.Left > Range.Right || Range.Top > Range.Bottom) return false;
+    CheckInStore(Range);
+    return tavo::RangeHasMergedCells(Index(), Range);
+}
+
+bool TCellModel::RangeHasReadOnlyCells(const TCellRange& Range) const {
+    for (int32_t c = Range.Left; c <= Range.Right; ++c)
+        for (int32_t r = Range.Top; r <= Range.Bottom; ++r)
+            if (Cell(c, r).ReadOnly) return true;
+    return false;
+}
+
+int32_t TCellModel::SmallestLeftInColumn(int32_t ACol) const {
+    return tavo::SmallestLeftInColumn(Index(), ACol, 1, RowCount() - 1);
+}
+
+int32_t TCellModel::SmallestTopInRow(int32_t ARow) const {
+    return tavo::SmallestTopInRow(Index(), ARow, 1, ColCount() - 1);
+}
+
+// ---------------------------------------------------------------- changing records
+
+void TCellModel::SetForeText(int32_t ACol, int32_t ARow, const TText& Value) {
+    TCellInfo& info = Writable(ACol, ARow);
+    Announce(TCellChangePhase::Before, Own(ACol, ARow));
+    info.ForeText = Value;
+    Announce(TCellChangePhase::After, Own(ACol, ARow));
+}
+
+void TCellModel::SetBackText(int32_t ACol, int32_t ARow, const TText& Value) {
+    TCellInfo& info = Writable(ACol, ARow);
+    Announce(TCellChangePhase::Before, Own(ACol, ARow));
+    info.BackText = Value;
+    Announce(TCellChangePhase::After, Own(ACol, ARow));
+}
+
+void TCellModel::WriteArea(const TCellRange& Area, const TCellRange& Value) {
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) {
+        std::vector<TCellInfo*>& column = store_->Items(c).Records();
+        for (int32_t r = Area.Top; r <= Area.Bottom; ++r) column[static_cast<size_t>(r)]->MergeArea = Value;
+    }
+}
+
+void TCellModel::SplitArea(const TCellRange& Area) {
+    const int32_t right = std::min(Area.Right, ColCount() - 1), bottom = std::min(Area.Bottom, RowCount() - 1);
+    for (int32_t c = std::max(Area.Left, 0); c <= right; ++c) {
+        std::vector<TCellInfo*>& column = store_->Items(c).Records();
+        for (int32_t r = std::max(Area.Top, 0); r <= bottom; ++r) {
+            TCellInfo& info = *column[static_cast<size_t>(r)];
+            if (info.MergeArea == Area) info.MergeArea = Own(c, r);
+        }
+    }
+    index_.Remove(Area);
+}
+
+void TCellModel::Reindex(const TCellRange& Range, const std::vector<TCellRange>& Before) {
+    for (const TCellRange& a : Before) index_.Remove(a);
+    // The areas the cells of Range hold now: kept when whole, else those cells of
+    // Range go back to their own coordinates.
+    std::vector<TCellRange> partial;
+    for (int32_t c = Range.Left; c <= Range.Right; ++c) {
+        const std::vector<TCellInfo*>& column = store_->Items(c).Records();
+        for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
+            const TCellRange m = column[static_cast<size_t>(r)]->MergeArea;
+            if (!IsMergedArea(m) && m == Own(c, r)) continue;
+            if (index_.Contains(m)) continue;
+            if (std::find(partial.begin(), partial.end(), m) != partial.end()) continue;
+            if (!(CellInRange(c, r, m) && HeldByAll(m) && index_.Add(m))) partial.push_back(m);
+        }
+    }
+    for (const TCellRange& m : partial)
+        for (int32_t c = Range.Left; c <= Range.Right; ++c)
+            for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
+                TCellInfo& info = Writable(c, r);
+                if (info.MergeArea == m) info.MergeArea = Own(c, r);
+            }
+    // An area the write cut: its cells outside Range are split as well.
+    for (const TCellRange& a : Before)
+        if (!index_.Contains(a)) SplitArea(a);
+}
+
+void TCellModel::ResetRange(const TCellRange& Range) {
+    WriteCells(Range, [&](TCellInfo& Info, int32_t c, int32_t r) { InitCell(Info, c, r); });
+}
+
+void TCellModel::MergeCells(const TCellRange& Area) {
+    if (Area.Left > Area.Right || Area.Top > Area.Bottom) return;
+    CheckInStore(Area);
+    Sync();
+    std::vector<TCellRange> met;
+    index_.ForEachInRange(Area, [&](const TCellRange& A) { met.push_back(A); });
+    TCellRange changed = Area;
+    for (const TCellRange& a : met) changed = Hull(changed, a);
+    Announce(TCellChangePhase::Before, changed);
+    for (const TCellRange& a : met) SplitArea(a);
+    if (IsMergedArea(Area)) {
+        WriteArea(Area, Area);
+        index_.Add(Area);
+    } else {
+        Writable(Area.Left, Area.Top).MergeArea = Area;
+    }
+    Announce(TCellChangePhase::After, changed);
+}
+
+void TCellModel::SplitCells(const TCellRange& Range) {
+    if (Range.Left > Range.Right || Range.Top > Range.Bottom) return;
+    CheckInStore(Range);
+    Sync();
+    std::vector<TCellRange> met;
+    index_.ForEachInRange(Range, [&](const TCellRange& A) { met.push_back(A); });
+    if (met.empty()) return;
+    TCellRange changed = met.front();
+    for (const TCellRange& a : met) changed = Hull(changed, a);
+    Announce(TCellChangePhase::Before, changed);
+    for (const TCellRange& a : met) SplitArea(a);
+    Announce(TCellChangePhase::After, changed);
+}
+
+// ---------------------------------------------------------------- store size
+
+void TCellModel::BeginResize(int32_t NewColCount, int32_t NewRowCount) {
+    if (pending_) CommitResize();
+    Sync();
+    auto p = std::make_unique<TPendingResize>();
+    const int32_t oldCols = ColCount(), oldRows = RowCount();
+    p->OldCols = oldCols;
+    p->OldRows = oldRows;
+    NewColCount = std::max(NewColCount, 0);
+    NewRowCount = std::max(NewRowCount, 0);
+    const int32_t maxCols = std::max(oldCols, NewColCount), maxRows = std::max(oldRows, NewRowCount);
+    TCellRange changed{0, 0, maxCols - 1, maxRows - 1};
+    if (NewColCount == oldCols) changed.Top = std::min(oldRows, NewRowCount);
+    if (NewRowCount == oldRows) changed.Left = std::min(oldCols, NewColCount);
+    p->Changed = changed;
+    Announce(TCellChangePhase::Before, changed);
+    pending_ = std::move(p);
+    TPendingResize& pr = *pending_;
+    auto& cols = store_->Columns();
+    try {
+        if (NewColCount < oldCols) {
+            pr.DetachedCols.reserve(static_cast<size_t>(oldCols - NewColCount));
+            for (auto it = cols.begin() + NewColCount; it != cols.end(); ++it) pr.DetachedCols.push_back(std::move(*it));
+            cols.resize(static_cast<size_t>(NewColCount));
+        }
+        const int32_t kept = std::min(oldCols, NewColCount);
+        if (NewRowCount < oldRows) {
+            pr.DetachedRows.resize(static_cast<size_t>(kept));
+            for (int32_t c = 0; c < kept; ++c) {
+                std::vector<TCellInfo*>& v = cols[static_cast<size_t>(c)]->Records();
+                pr.DetachedRows[static_cast<size_t>(c)].assign(v.begin() + NewRowCount, v.end());
+                v.resize(static_cast<size_t>(NewRowCount));  // keeps the capacity for putting them back
+            }
+        } else if (NewRowCount > oldRows) {
+            for (int32_t c = 0; c < kept; ++c) cols[static_cast<size_t>(c)]->Grow(c, NewRowCount);
+        }
+        for (int32_t c = oldCols; c < NewColCount; ++c) store_->AddColumn(c, NewRowCount);
+    } catch (...) {
+        RollbackResize();
+        throw;
+    }
+}
+
+void TCellModel::CommitResize() noexcept {
+    if (!pending_) return;
+    std::unique_ptr<TPendingResize> p = std::move(pending_);
+    for (std::vector<TCellInfo*>& rows : p->DetachedRows)
+        for (TCellInfo* info : rows) store_->Pool().Dispose(info);
+    p->DetachedCols.clear();
+    // Areas the smaller store cuts cannot stay (the setters refuse to cut one).
+    const int32_t cols = ColCount(), rows = RowCount();
+    std::vector<TCellRange> cut;
+    for (const TCellRange& a : index_.All())
+        if (a.Right >= cols || a.Bottom >= rows) cut.push_back(a);
+    for (const TCellRange& a : cut) SplitArea(a);
+    AnnounceQuietly(TCellChangePhase::After, p->Changed);
+}
+
+void TCellModel::RollbackResize() noexcept {
+    if (!pending_) return;
+    std::unique_ptr<TPendingResize> p = std::move(pending_);
+    auto& cols = store_->Columns();
+    // Added columns and rows go; detached rows and columns come back, the same
+    // records in the same places. Putting back never allocates: the vectors kept
+    // their capacity.
+    while (static_cast<int32_t>(cols.size()) > p->OldCols) cols.pop_back();
+    for (size_t c = 0; c < cols.size(); ++c) {
+        TColCellInfoList& col = *cols[c];
+        if (col.Count() > p->OldRows) col.Shrink(p->OldRows);
+        if (c < p->DetachedRows.size()) {
+            std::vector<TCellInfo*>& v = col.Records();
+            v.insert(v.end(), p->DetachedRows[c].begin(), p->DetachedRows[c].end());
+            p->DetachedRows[c].clear();
+        }
+    }
+    for (auto& col : p->DetachedCols) cols.push_back(std::move(col));
+    AnnounceQuietly(TCellChangePhase::After, p->Changed);
+}
+
+}  // namespace tavo

@@ -1,0 +1,141 @@
+// The merged-area index (see MergeIndex.h) and the grid's range questions
+// answered from it. Pure data: no records, no grid.
+#include "grid/model/MergeIndex.h"
+
+namespace tavo {
+
+void TMergeIndex::Clear() {
+    cols_.clear();
+    count_ = 0;
+}
+
+bool TMergeIndex::Add(const TCellRange& Area) {
+    if (Area.Left < 0 || Area.Left > Area.Right || Area.Top > Area.Bottom) return false;
+    bool overlaps = false;
+    for (int32_t c = Area.Left; c <= Area.Right && !overlaps; ++c)
+        ForEachInColumn(c, Area.Top, Area.Bottom, [&](const TCellRange&) { overlaps = true; });
+    if (overlaps) return false;
+    if (cols_.size() <= static_cast<size_t>(Area.Right)) cols_.resize(static_cast<size_t>(Area.Right) + 1);
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) cols_[static_cast<size_t>(c)].emplace(Area.Top, Area);
+    ++count_;
+    return true;
+}
+
+bool TMergeIndex::Contains(const TCellRange& Area) const {
+    if (Area.Left < 0 || static_cast<size_t>(Area.Left) >= cols_.size()) return false;
+    const TColumn& col = cols_[static_cast<size_t>(Area.Left)];
+    auto it = col.find(Area.Top);
+    return it != col.end() && it->second == Area;
+}
+
+bool TMergeIndex::Remove(const TCellRange& Area) {
+    if (!Contains(Area)) return false;
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) cols_[static_cast<size_t>(c)].erase(Area.Top);
+    // Trailing empty columns go, so an index that held a wide area shrinks again.
+    while (!cols_.empty() && cols_.back().empty()) cols_.pop_back();
+    --count_;
+    return true;
+}
+
+std::optional<TCellRange> TMergeIndex::AreaAt(int32_t ACol, int32_t ARow) const {
+    std::optional<TCellRange> found;
+    ForEachInColumn(ACol, ARow, ARow, [&](const TCellRange& A) { found = A; });
+    return found;
+}
+
+std::vector<TCellRange> TMergeIndex::All() const {
+    std::vector<TCellRange> all;
+    all.reserve(count_);
+    for (size_t c = 0; c < cols_.size(); ++c)
+        for (const auto& [top, area] : cols_[c])
+            if (static_cast<size_t>(area.Left) == c) all.push_back(area);
+    return all;
+}
+
+// ---------------------------------------------------------------- range questions
+
+TCellRange AreaOrCell(const TMergeIndex& Index, int32_t ACol, int32_t ARow) {
+    if (Index.Empty()) return {ACol, ARow, ACol, ARow};
+    return Index.AreaAt(ACol, ARow).value_or(TCellRange{ACol, ARow, ACol, ARow});
+}
+
+namespace {
+// The columns of Range that can hold an area: none lies left of 0 or past the extent.
+template <typename F>
+void ForEachColumn(const TMergeIndex& Index, const TCellRange& Range, F&& Visit) {
+    const int32_t last = std::min(Range.Right, Index.ColumnExtent() - 1);
+    for (int32_t c = std::max(Range.Left, 0); c <= last; ++c)
+        if (!Visit(c)) return;
+}
+}  // namespace
+
+bool IsRangeMergeAligned(const TMergeIndex& Index, const TCellRange& Range) {
+    if (Index.Empty()) return true;
+    bool aligned = true;
+    // Along the top and bottom rows: an area holding (c, Top) must begin there, one
+    // holding (c, Bottom) must end there.
+    ForEachColumn(Index, Range, [&](int32_t c) {
+        if (auto a = Index.AreaAt(c, Range.Top); a && a->Top != Range.Top) aligned = false;
+        if (auto a = Index.AreaAt(c, Range.Bottom); a && a->Bottom != Range.Bottom) aligned = false;
+        return aligned;
+    });
+    if (!aligned) return false;
+    // Down the left and right columns: the areas meeting them there.
+    Index.ForEachInColumn(Range.Left, Range.Top, Range.Bottom, [&](const TCellRange& A) {
+        if (A.Left != Range.Left) aligned = false;
+    });
+    Index.ForEachInColumn(Range.Right, Range.Top, Range.Bottom, [&](const TCellRange& A) {
+        if (A.Right != Range.Right) aligned = false;
+    });
+    return aligned;
+}
+
+TCellRange ExpandRangeToMerges(const TMergeIndex& Index, TCellCoord A, TCellCoord B) {
+    const TCellRange a = AreaOrCell(Index, A.X, A.Y), b = AreaOrCell(Index, B.X, B.Y);
+    TCellRange r{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                 std::max(a.Bottom, b.Bottom)};
+    if (Index.Empty()) return r;
+    // The passes of the literal walk, each asking the index for the areas on the
+    // edges of the range as it stood at the start of the pass.
+    for (;;) {
+        const TCellRange p = r;
+        ForEachColumn(Index, p, [&](int32_t c) {
+            if (auto m = Index.AreaAt(c, p.Top)) r.Top = std::min(r.Top, m->Top);
+            if (auto m = Index.AreaAt(c, p.Bottom)) r.Bottom = std::max(r.Bottom, m->Bottom);
+            return true;
+        });
+        Index.ForEachInColumn(p.Left, p.Top, p.Bottom, [&](const TCellRange& m) { r.Left = std::min(r.Left, m.Left); });
+        Index.ForEachInColumn(p.Right, p.Top, p.Bottom,
+                              [&](const TCellRange& m) { r.Right = std::max(r.Right, m.Right); });
+        if (r == p) return r;
+    }
+}
+
+bool RangeCutsMerges(const TMergeIndex& Index, const TCellRange& Range) {
+    const TCellRange e = ExpandRangeToMerges(Index, {Range.Left, Range.Top}, {Range.Right, Range.Bottom});
+    return e.Left < Range.Left || e.Top < Range.Top || e.Right > Range.Right || e.Bottom > Range.Bottom;
+}
+
+bool RangeHasMergedCells(const TMergeIndex& Index, const TCellRange& Range) {
+    bool any = false;
+    Index.ForEachInRange(Range, [&](const TCellRange&) { any = true; });
+    return any;
+}
+
+int32_t SmallestLeftInColumn(const TMergeIndex& Index, int32_t ACol, int32_t Top, int32_t Bottom) {
+    int32_t left = ACol;
+    Index.ForEachInColumn(ACol, Top, Bottom, [&](const TCellRange& A) { left = std::min(left, A.Left); });
+    return left;
+}
+
+int32_t SmallestTopInRow(const TMergeIndex& Index, int32_t ARow, int32_t Left, int32_t Right) {
+    int32_t top = ARow;
+    if (Index.Empty()) return top;
+    ForEachColumn(Index, {Left, ARow, Right, ARow}, [&](int32_t c) {
+        if (auto a = Index.AreaAt(c, ARow)) top = std::min(top, a->Top);
+        return true;
+    });
+    return top;
+}
+
+}  // namespace tavo

@@ -1,0 +1,200 @@
+// The grid over its cell model: resizes that fail keep every record, ShiftAxisCells
+// keeps the store at the grid's counts, host writes reach the merged-area index.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+
+#include "grid/model/CellStoreTestSupport.h"
+#include "grid/model/MergeWalks.h"
+
+namespace tavo {
+namespace {
+
+using testing::GridFixture;
+using testing::StoreInvariantHolds;
+
+class CellModelGridTest : public GridFixture {};
+
+// ---------------------------------------------------------------- failed resizes
+
+TEST_F(CellModelGridTest, ARowCountRefusedByOnSelectCellKeepsTheRemovedRecords) {
+    TTavoGrid grid(nullptr);
+    grid.SetForeText(2, 4, "kept");
+    const TCellInfo* record = &grid.GetCellInfo(2, 4);
+    grid.SetCurrentCell(2, 4, true);
+    grid.OnSelectCell = [](TObject*, int32_t, int32_t, bool&) { throw std::runtime_error("refused"); };
+    EXPECT_THROW(grid.SetRowCount(3), std::runtime_error);
+    grid.OnSelectCell = nullptr;
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(&grid.GetCellInfo(2, 4), record) << "the same record is back in its place";
+    EXPECT_EQ(grid.GetCellInfo(2, 4).ForeText, "kept");
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+struct FailingResizeGrid : TTavoGrid {
+    FailingResizeGrid() : TTavoGrid(nullptr) {}
+    int throwsLeft = 0;
+    void AfterGridResized(int32_t, int32_t) override {
+        if (throwsLeft > 0) {
+            --throwsLeft;
+            throw Exception("resize hook failed");
+        }
+    }
+};
+
+TEST_F(CellModelGridTest, AColCountThatFailsKeepsTheRemovedColumns) {
+    FailingResizeGrid grid;
+    grid.SetForeText(4, 3, "right");
+    grid.GetCellInfo(3, 2).Color = clRed;
+    const TCellInfo* record = &grid.GetCellInfo(4, 3);
+    grid.throwsLeft = 1;
+    EXPECT_THROW(grid.SetColCount(3), Exception);
+    EXPECT_EQ(grid.ColCount(), 5);
+    EXPECT_EQ(&grid.GetCellInfo(4, 3), record);
+    EXPECT_EQ(grid.GetCellInfo(4, 3).ForeText, "right");
+    EXPECT_EQ(grid.GetCellInfo(3, 2).Color, clRed);
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+    grid.SetColCount(3);  // and succeeds when nothing fails
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+// ---------------------------------------------------------------- ShiftAxisCells
+
+TEST_F(CellModelGridTest, ShiftAxisCellsInsertsTheStoreRowsWithTheCells) {
+    TTavoGrid grid(nullptr);
+    grid.SetForeText(1, 3, "moves");
+    grid.SetForeText(1, 1, "stays");
+    grid.ShiftAxisCells(2, 3, true);
+    EXPECT_EQ(grid.RowCount(), 8);
+    EXPECT_EQ(grid.GetCellInfo(1, 7).MergeArea, (TCellRange{1, 7, 1, 7}));
+    EXPECT_EQ(grid.GetCellInfo(1, 6).ForeText, "moves");
+    EXPECT_EQ(grid.GetCellInfo(1, 1).ForeText, "stays");
+    EXPECT_TRUE(grid.GetCellInfo(1, 3).ForeText.empty());
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+    grid.SetBounds(0, 0, 400, 400);
+    grid.HandleNeeded();
+    headless::PeerOf(grid)->PaintNow();
+}
+
+TEST_F(CellModelGridTest, ShiftAxisCellsRemovesTheStoreColumnsWithTheCells) {
+    TTavoGrid grid(nullptr);
+    grid.SetForeText(4, 2, "moves");
+    grid.ShiftAxisCells(1, -2, false);
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.CellStore().Count(), 3);
+    EXPECT_EQ(grid.GetCellInfo(2, 2).ForeText, "moves");
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+    grid.SetBounds(0, 0, 400, 400);
+    grid.HandleNeeded();
+    headless::PeerOf(grid)->PaintNow();
+}
+
+TEST_F(CellModelGridTest, ShiftAxisCellsWidensAndShortensTheMergedAreasItCrosses) {
+    TTavoGrid grid(nullptr);
+    grid.CellModel().MergeCells({1, 1, 2, 3});
+    grid.SetForeText(1, 1, "master");
+    grid.ShiftAxisCells(2, 2, true);
+    EXPECT_EQ(grid.MergeAreaAt(2, 5), (TCellRange{1, 1, 2, 5}));
+    grid.ShiftAxisCells(4, -1, true);
+    EXPECT_EQ(grid.MergeAreaAt(1, 1), (TCellRange{1, 1, 2, 4}));
+    EXPECT_EQ(grid.CellAt(1, 1).ForeText, "master");
+    EXPECT_FALSE(grid.IsRangeMergeAligned({1, 1, 2, 3}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+// ---------------------------------------------------------------- host writes
+
+void HostWriteArea(TCustomTavoGrid& Grid, TCellRange Cells, bool Merge) {
+    for (int32_t c = Cells.Left; c <= Cells.Right; ++c)
+        for (int32_t r = Cells.Top; r <= Cells.Bottom; ++r)
+            Grid.GetMergeArea(c, r) = Merge ? Cells : TCellRange{c, r, c, r};
+}
+
+TEST_F(CellModelGridTest, AMergeAHostWroteThroughGetMergeAreaIsFound) {
+    TTavoGrid grid(nullptr);
+    HostWriteArea(grid, {2, 2, 3, 3}, true);
+    grid.RepaintGrid();
+    EXPECT_FALSE(grid.IsRangeMergeAligned({2, 2, 2, 2}));
+    EXPECT_TRUE(grid.IsRangeMergeAligned({2, 2, 3, 3}));
+    EXPECT_TRUE(grid.RangeCutsMerges({2, 2, 2, 3}));
+    EXPECT_TRUE(grid.RangeHasMergedCells({3, 3, 4, 4}));
+    EXPECT_EQ(grid.ExpandRangeToMerges({2, 2}, {2, 2}), (TCellRange{2, 2, 3, 3}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+
+    HostWriteArea(grid, {2, 2, 3, 3}, false);  // and splits it again
+    grid.RepaintGrid();
+    EXPECT_TRUE(grid.IsRangeMergeAligned({2, 2, 2, 2}));
+    EXPECT_FALSE(grid.RangeCutsMerges({2, 2, 2, 3}));
+    EXPECT_FALSE(grid.RangeHasMergedCells({1, 1, 4, 4}));
+    EXPECT_EQ(grid.ExpandRangeToMerges({2, 2}, {2, 2}), (TCellRange{2, 2, 2, 2}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+TEST_F(CellModelGridTest, AHostThatWritesOnlyPartOfAnAreaLeavesItOutOfTheIndex) {
+    TTavoGrid grid(nullptr);
+    grid.CellModel().MergeCells({1, 1, 2, 2});
+    grid.GetMergeArea(2, 2) = {2, 2, 2, 2};  // the area is no longer whole
+    EXPECT_TRUE(grid.CellModel().MergedAreas().empty());
+    grid.GetMergeArea(3, 3) = {3, 3, 4, 3};  // nor is one held by one cell of two
+    EXPECT_FALSE(grid.RangeHasMergedCells({3, 3, 4, 4}));
+}
+
+TEST_F(CellModelGridTest, ManyHostWritesRebuildTheIndexByOneScan) {
+    TTavoGrid grid(nullptr);
+    grid.SetRowCount(6001);
+    // 2 x 3000 logged cells pass the suspect cap.
+    for (int32_t r = 1; r + 1 < 6001; r += 2) HostWriteArea(grid, {1, r, 1, r + 1}, true);
+    EXPECT_EQ(grid.CellModel().MergedAreas().size(), 3000u);
+    EXPECT_FALSE(grid.IsRangeMergeAligned({1, 2, 1, 3}));
+    EXPECT_TRUE(grid.IsRangeMergeAligned({1, 1, 4, 6000}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+// Hosts merge and split through GetMergeArea, the model merges and splits too; the
+// grid's answers stay those of the walks over its records.
+TEST_F(CellModelGridTest, MixedHostAndModelChangesAnswerAsTheWalksOverTheRecords) {
+    std::mt19937 rng(7);
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(12);
+    grid.SetRowCount(30);
+    auto pick = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    auto area = [&](int32_t c, int32_t r) { return grid.MergeAreaAt(c, r); };
+    for (int step = 0; step < 200; ++step) {
+        const int32_t l = pick(1, 10), t = pick(1, 27);
+        const TCellRange a{l, t, l + pick(0, 1), t + pick(0, 2)};
+        switch (rng() % 4) {
+            case 0:
+                if (!grid.RangeHasMergedCells(a)) HostWriteArea(grid, a, true);
+                break;
+            case 1: HostWriteArea(grid, grid.ExpandRangeToMerges({l, t}, {l, t}), false); break;
+            case 2: grid.CellModel().MergeCells(a); break;
+            default: grid.CellModel().SplitCells(a); break;
+        }
+        const TCellCoord p{pick(1, 11), pick(1, 29)}, q{pick(1, 11), pick(1, 29)};
+        const TCellRange range{std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)};
+        ASSERT_EQ(grid.ExpandRangeToMerges(p, q), testing::WalkExpandRangeToMerges(area, p, q));
+        ASSERT_EQ(grid.IsRangeMergeAligned(range), testing::WalkIsRangeMergeAligned(area, range));
+        ASSERT_EQ(grid.RangeCutsMerges(range), testing::WalkRangeCutsMerges(area, range));
+        ASSERT_EQ(grid.RangeHasMergedCells(range), testing::WalkRangeHasMergedCells(area, range));
+    }
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+TEST_F(CellModelGridTest, TheRangeTestsAnswerAsTheWalksOverTheRecords) {
+    TTavoGrid grid(nullptr);
+    grid.CellModel().MergeCells({2, 2, 3, 2});
+    grid.GetCellInfo(4, 4).ReadOnly = true;
+    EXPECT_TRUE(grid.RangeHasReadOnlyCells({3, 3, 4, 4}));
+    EXPECT_FALSE(grid.RangeHasReadOnlyCells({1, 1, 3, 3}));
+    EXPECT_FALSE(grid.RangeHasReadOnlyCells({4, 4, 3, 3})) << "an empty range";
+    EXPECT_FALSE(grid.RangeHasMergedCells({3, 2, 2, 2}));
+    EXPECT_TRUE(grid.RangeCutsMerges({3, 1, 4, 4}));
+    EXPECT_FALSE(grid.RangeCutsMerges({2, 1, 4, 4}));
+    EXPECT_THROW(grid.RangeHasMergedCells({1, 1, 5, 1}), EListError);
+    EXPECT_THROW(grid.IsRangeMergeAligned({1, 1, 1, 5}), EListError);
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,451 @@
+// The cell model's operations: the change hook, writes that break areas, the
+// two-step resize, and the structural primitives against the block-transfer
+// algorithms of insertion and deletion, run literally on a snapshot of random grids.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid/model/CellStoreTestSupport.h"
+
+namespace tavo {
+namespace {
+
+using testing::GridFixture;
+using testing::StoreInvariantHolds;
+
+class CellModelTest : public GridFixture {};
+
+// ---------------------------------------------------------------- announcements and writes
+
+TEST_F(CellModelTest, EveryChangeIsAnnouncedBeforeAndAfterWithItsRectangle) {
+    TTavoGrid grid(nullptr);
+    TCellModel& model = grid.CellModel();
+    std::vector<std::string> log;
+    model.OnChange = [&](TCellChangePhase Phase, const TCellRange& R) {
+        log.push_back(std::string(Phase == TCellChangePhase::Before ? "before " : "after ") +
+                      std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) + "," +
+                      std::to_string(R.Bottom) + " " + grid.CellAt(2, 3).ForeText.str());
+    };
+    grid.SetForeText(2, 3, "new");
+    grid.ApplyCellPropToRange({1, 1, 2, 2}, cpColor, clRed);
+    model.MergeCells({2, 3, 3, 4});
+    grid.SetRowCount(7);
+    model.DeleteLines(1, 1, true);  // the area below moves up: from its first row on
+    EXPECT_EQ(log, (std::vector<std::string>{"before 2,3,2,3 ", "after 2,3,2,3 new", "before 1,1,2,2 new",
+                                             "after 1,1,2,2 new", "before 2,3,3,4 new", "after 2,3,3,4 new",
+                                             "before 0,5,4,6 new", "after 0,5,4,6 new", "before 1,1,4,6 new",
+                                             "after 1,1,4,6 "}));
+}
+
+TEST_F(CellModelTest, AResetThatCutsAnAreaSplitsWhatIsLeftOfIt) {
+    TTavoGrid grid(nullptr);
+    grid.CellModel().MergeCells({1, 1, 3, 2});
+    grid.SetForeText(1, 1, "master");
+    grid.ResetCellRange({3, 1, 3, 4});
+    EXPECT_EQ(grid.MergeAreaAt(2, 2), (TCellRange{2, 2, 2, 2}));
+    EXPECT_EQ(grid.CellAt(1, 1).ForeText, "master") << "the cells outside the range keep their contents";
+    EXPECT_TRUE(grid.IsRangeMergeAligned({1, 1, 1, 1}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+TEST_F(CellModelTest, WriteCellsKeepsWholeAreasAndSplitsPartialOnes) {
+    TTavoGrid grid(nullptr);
+    TCellModel& model = grid.CellModel();
+    // A whole area written cell by cell counts; one written into part of its cells does not.
+    model.WriteCells({1, 1, 2, 2}, [](TCellInfo& Info, int32_t, int32_t) { Info.MergeArea = {1, 1, 2, 2}; });
+    model.WriteCells({3, 1, 4, 1}, [](TCellInfo& Info, int32_t, int32_t) { Info.MergeArea = {3, 1, 4, 2}; });
+    EXPECT_EQ(model.MergedAreas(), (std::vector<TCellRange>{{1, 1, 2, 2}}));
+    EXPECT_EQ(grid.MergeAreaAt(4, 1), (TCellRange{4, 1, 4, 1}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+TEST_F(CellModelTest, MergeCellsAbsorbsAreasInsideAndSplitsThoseItCuts) {
+    TTavoGrid grid(nullptr);
+    grid.SetRowCount(8);
+    TCellModel& model = grid.CellModel();
+    model.MergeCells({1, 1, 2, 2});
+    model.MergeCells({3, 3, 4, 5});
+    model.MergeCells({1, 1, 3, 3});
+    EXPECT_EQ(model.MergedAreas(), (std::vector<TCellRange>{{1, 1, 3, 3}}));
+    EXPECT_EQ(grid.MergeAreaAt(4, 5), (TCellRange{4, 5, 4, 5}));
+    model.SplitCells({2, 2, 2, 2});
+    EXPECT_TRUE(model.MergedAreas().empty());
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+// ---------------------------------------------------------------- the two-step resize
+
+TEST_F(CellModelTest, ARolledBackResizePutsTheSameRecordsBack) {
+    TTavoGrid grid(nullptr);
+    TCellModel& model = grid.CellModel();
+    const TCellInfo* row4 = &grid.CellAt(3, 4);
+    const TCellInfo* col4 = &grid.CellAt(4, 1);
+    model.BeginResize(5, 3);
+    EXPECT_EQ(model.RowCount(), 3);
+    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 25u) << "detached, not disposed";
+    model.RollbackResize();
+    EXPECT_EQ(&grid.CellAt(3, 4), row4);
+    model.BeginResize(3, 7);
+    model.RollbackResize();
+    EXPECT_EQ(&grid.CellAt(4, 1), col4);
+    EXPECT_EQ(model.ColCount(), 5);
+    EXPECT_EQ(model.RowCount(), 5);
+    model.BeginResize(5, 3);
+    model.CommitResize();
+    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 15u);
+}
+
+// ---------------------------------------------------------------- structure against block transfer
+
+struct Cell {
+    TCellRange area;
+    std::string fore, back;
+    int32_t tag = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+using Snap = std::vector<std::vector<Cell>>;  // [column][row]
+
+Snap Take(const TCustomTavoGrid& G) {
+    Snap s(static_cast<size_t>(G.ColCount()));
+    for (int32_t c = 0; c < G.ColCount(); ++c)
+        for (int32_t r = 0; r < G.RowCount(); ++r) {
+            const TCellInfo& i = G.CellAt(c, r);
+            s[static_cast<size_t>(c)].push_back({i.MergeArea, i.ForeText.str(), i.BackText.str(), i.Reserved});
+        }
+    return s;
+}
+Cell& At(Snap& S, int32_t c, int32_t r) { return S[static_cast<size_t>(c)][static_cast<size_t>(r)]; }
+int32_t Cols(const Snap& S) { return static_cast<int32_t>(S.size()); }
+int32_t Rows(const Snap& S) { return static_cast<int32_t>(S[0].size()); }
+Cell Fresh(int32_t c, int32_t r) { return {{c, r, c, r}, "", "", 0}; }
+// What LoadBlock writes: every field of the saved cell, its area moved by (DX, DY).
+Cell Loaded(Cell Saved, int32_t DX, int32_t DY) {
+    Saved.area = {Saved.area.Left + DX, Saved.area.Top + DY, Saved.area.Right + DX, Saved.area.Bottom + DY};
+    return Saved;
+}
+
+std::string Describe(const Cell& C) {
+    return "area (" + std::to_string(C.area.Left) + "," + std::to_string(C.area.Top) + "," +
+           std::to_string(C.area.Right) + "," + std::to_string(C.area.Bottom) + ") fore '" + C.fore + "' back '" +
+           C.back + "' tag " + std::to_string(C.tag);
+}
+
+// The first cell where the two snapshots differ.
+::testing::AssertionResult SameCells(const Snap& Actual, const Snap& Expected) {
+    if (Actual.size() != Expected.size() || Actual[0].size() != Expected[0].size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (size_t c = 0; c < Actual.size(); ++c)
+        for (size_t r = 0; r < Actual[c].size(); ++r)
+            if (!(Actual[c][r] == Expected[c][r]))
+                return ::testing::AssertionFailure() << "cell (" << c << ", " << r << "): " << Describe(Actual[c][r])
+                                                     << ", expected " << Describe(Expected[c][r]);
+    return ::testing::AssertionSuccess();
+}
+
+// Transposes a snapshot, so that the row algorithms serve the columns as well.
+Snap Transposed(const Snap& S) {
+    Snap t(S[0].size(), std::vector<Cell>(S.size()));
+    for (size_t c = 0; c < S.size(); ++c)
+        for (size_t r = 0; r < S[0].size(); ++r) {
+            Cell x = S[c][r];
+            x.area = {x.area.Top, x.area.Left, x.area.Bottom, x.area.Right};
+            t[r][c] = x;
+        }
+    return t;
+}
+
+// InsertRow after RowCount grew by N (the last N rows are the new blank ones), steps
+// 5 to 8: save, move the records, load, fix up. FirstCol 1 for rows (column 0 stays),
+// 0 for columns (InsertCol moves whole lists, row 0 included), on a transposed snapshot.
+void ReferenceInsertRows(Snap& S, int32_t Top, int32_t N, int32_t FirstCol) {
+    const int32_t rows = Rows(S), cols = Cols(S), bottom = Top + N - 1;
+    Snap saved = S;
+    for (int32_t c = FirstCol; c < cols; ++c) {
+        std::vector<Cell>& col = S[static_cast<size_t>(c)];
+        std::vector<Cell> taken;
+        for (int32_t k = 0; k < N; ++k) taken.push_back(col[static_cast<size_t>(rows - 1 - k)]);
+        for (int32_t r = rows - 1 - N; r >= Top; --r) {
+            Cell x = col[static_cast<size_t>(r)];
+            x.area.Top += N;
+            x.area.Bottom += N;
+            col[static_cast<size_t>(r + N)] = x;
+        }
+        for (int32_t k = 0; k < N; ++k) {
+            taken[static_cast<size_t>(k)].area.Top = taken[static_cast<size_t>(k)].area.Bottom = Top + k;
+            col[static_cast<size_t>(Top + k)] = taken[static_cast<size_t>(k)];
+        }
+    }
+    for (int32_t c = 1; c < cols; ++c)
+        for (int32_t r = Top; r <= bottom; ++r) At(S, c, r) = At(saved, c, r);  // unshifted areas
+    for (int32_t r = Top; r <= bottom; ++r)
+        for (int32_t c = 1; c < cols;) {
+            const TCellRange m = At(S, c, r).area;
+            if (m.Top == m.Bottom || m.Top >= Top) {
+                At(S, c, r) = Fresh(c, r);
+                ++c;
+            } else if (r != Top) {
+                ++c;
+            } else {
+                const TCellRange w{m.Left, m.Top, m.Right, m.Bottom + N};
+                for (int32_t x = m.Left; x <= m.Right; ++x)
+                    for (int32_t y = m.Top; y <= w.Bottom; ++y) At(S, x, y).area = w;
+                // The one difference from the literal copy: past the area's former end
+                // its new cells copy the area's last cell, not the cells below the area.
+                for (int32_t x = m.Left; x <= m.Right; ++x)
+                    for (int32_t y = m.Bottom + 1; y <= bottom; ++y) {
+                        At(S, x, y) = At(saved, x, m.Bottom);
+                        At(S, x, y).area = w;
+                    }
+                c = m.Right + 1;
+            }
+        }
+}
+
+// DeleteRow steps 2 to 4, then RowCount := RowCount - N.
+void ReferenceDeleteRows(Snap& S, int32_t Top, int32_t N, int32_t FirstCol) {
+    const int32_t rows = Rows(S), cols = Cols(S), bottom = Top + N - 1;
+    for (int32_t c = 1; c < cols; ++c) {
+        TCellRange m = At(S, c, Top).area;
+        if (m.Top < Top)
+            for (int32_t j = m.Top; j <= Top - 1; ++j)
+                At(S, c, j).area.Bottom = bottom >= m.Bottom ? Top - 1 : At(S, c, j).area.Bottom - N;
+        m = At(S, c, bottom).area;
+        if (m.Bottom > bottom)
+            for (int32_t k = bottom + 1; k <= m.Bottom; ++k)
+                At(S, c, k).area.Top = m.Top < Top ? At(S, c, k).area.Top + N : Top + N;
+    }
+    for (int32_t c = 1; c < cols; ++c)
+        for (int32_t r = Top; r <= bottom; ++r) At(S, c, r) = Fresh(c, r);
+    for (int32_t c = FirstCol; c < cols; ++c) {
+        std::vector<Cell>& col = S[static_cast<size_t>(c)];
+        for (int32_t r = Top + N; r < rows; ++r) {
+            Cell x = col[static_cast<size_t>(r)];
+            x.area.Top -= N;
+            x.area.Bottom -= N;
+            col[static_cast<size_t>(r - N)] = x;
+        }
+        col.resize(static_cast<size_t>(std::max(rows - N, 2)));  // the count setter keeps two
+    }
+    if (FirstCol > 0) S[0].resize(static_cast<size_t>(std::max(rows - N, 2)));
+}
+
+// Fills a grid with tagged records, random areas and texts in masters and single cells.
+void Populate(TTavoGrid& G, std::mt19937& Rng, int32_t Cols, int32_t Rows) {
+    G.SetColCount(Cols);
+    G.SetRowCount(Rows);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return lo + static_cast<int32_t>(Rng() % static_cast<unsigned>(hi - lo + 1));
+    };
+    TCellModel& model = G.CellModel();
+    for (int k = 0; k < 12; ++k) {
+        const int32_t l = pick(1, Cols - 1), t = pick(1, Rows - 1);
+        const TCellRange a{l, t, std::min(Cols - 1, l + pick(0, 2)), std::min(Rows - 1, t + pick(0, 3))};
+        if (!G.RangeHasMergedCells(a)) model.MergeCells(a);
+    }
+    model.UpdateFields({0, 0, Cols - 1, Rows - 1}, [&](TCellInfo& Info, int32_t c, int32_t r) {
+        Info.Reserved = c * 1000 + r + 1;
+        if (Info.MergeArea.Left == c && Info.MergeArea.Top == r && Rng() % 2) Info.ForeText = "t" + std::to_string(c * 1000 + r);
+    });
+}
+
+class StructureRandomTest : public CellModelTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(StructureRandomTest, WholeRowsAndColumnsEqualTheBlockTransferAlgorithms) {
+    std::mt19937 rng(GetParam());
+    for (int round = 0; round < 8; ++round) {
+        TTavoGrid grid(nullptr);
+        const int32_t cols = 4 + static_cast<int32_t>(rng() % 6), rows = 4 + static_cast<int32_t>(rng() % 8);
+        Populate(grid, rng, cols, rows);
+        const bool onRows = rng() % 2, insert = rng() % 2;
+        const int32_t count = onRows ? rows : cols;
+        const int32_t at = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(count - 1));
+        const int32_t n = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(insert ? 3 : count - at));
+        SCOPED_TRACE(std::string(insert ? "insert " : "delete ") + (onRows ? "rows " : "columns ") +
+                     std::to_string(at) + " x" + std::to_string(n) + " in " + std::to_string(cols) + "x" +
+                     std::to_string(rows));
+        if (insert) {
+            if (onRows) grid.SetRowCount(rows + n);
+            else grid.SetColCount(cols + n);
+            Snap expected = Take(grid);
+            if (onRows) {
+                ReferenceInsertRows(expected, at, n, 1);
+            } else {
+                expected = Transposed(expected);
+                ReferenceInsertRows(expected, at, n, 0);
+                expected = Transposed(expected);
+            }
+            grid.CellModel().InsertLines(at, n, onRows, onRows ? 1 : 0);
+            ASSERT_TRUE(SameCells(Take(grid), expected));
+        } else {
+            Snap expected = Take(grid);
+            if (onRows) {
+                ReferenceDeleteRows(expected, at, n, 1);
+            } else {
+                expected = Transposed(expected);
+                ReferenceDeleteRows(expected, at, n, 0);
+                expected = Transposed(expected);
+            }
+            grid.CellModel().DeleteLines(at, n, onRows, onRows ? 1 : 0);
+            if (onRows) grid.SetRowCount(rows - n);
+            else grid.SetColCount(cols - n);
+            ASSERT_TRUE(SameCells(Take(grid), expected));
+        }
+        ASSERT_TRUE(StoreInvariantHolds(grid));
+    }
+}
+
+// SaveBlock / LoadBlock / ResetCellRange of the cell-level operations, on a snapshot.
+void ReferenceShift(Snap& S, int32_t First, int32_t Last, int32_t From, int32_t Amount) {
+    const int32_t cols = Cols(S), d = std::abs(Amount);
+    Snap saved = S;
+    const int32_t srcLo = From, srcHi = Amount > 0 ? cols - 1 - d : cols - 1;
+    for (int32_t r = First; r <= Last; ++r)
+        for (int32_t c = srcLo; c <= srcHi; ++c) At(S, c + Amount, r) = Loaded(At(saved, c, r), Amount, 0);
+    const int32_t resetLo = Amount > 0 ? From : cols - d, resetHi = Amount > 0 ? From + d - 1 : cols - 1;
+    for (int32_t r = First; r <= Last; ++r)
+        for (int32_t c = resetLo; c <= resetHi; ++c) At(S, c, r) = Fresh(c, r);
+}
+
+TEST_P(StructureRandomTest, CellShiftsEqualSaveLoadAndReset) {
+    std::mt19937 rng(GetParam() + 1000);
+    for (int round = 0; round < 8; ++round) {
+        TTavoGrid grid(nullptr);
+        const int32_t cols = 5 + static_cast<int32_t>(rng() % 6), rows = 5 + static_cast<int32_t>(rng() % 8);
+        Populate(grid, rng, cols, rows);
+        const bool vertical = rng() % 2, insert = rng() % 2;
+        const int32_t lines = vertical ? rows : cols, across = vertical ? cols : rows;
+        const int32_t first = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(across - 1));
+        const int32_t last = first + static_cast<int32_t>(rng() % static_cast<unsigned>(across - first));
+        const int32_t lo = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(lines - 1));
+        const int32_t hi = lo + static_cast<int32_t>(rng() % static_cast<unsigned>(std::min(3, lines - lo)));
+        const int32_t n = hi - lo + 1;
+        // InsertCellRight/Down on (lo .. hi), or DeleteCellRight/Down.
+        const int32_t from = insert ? lo : hi + 1, amount = insert ? n : -n;
+        SCOPED_TRACE(std::string(insert ? "insert " : "delete ") + (vertical ? "down " : "right ") + "band " +
+                     std::to_string(first) + ".." + std::to_string(last) + " lines " + std::to_string(lo) + ".." +
+                     std::to_string(hi));
+        // The areas the shift would tear are split first, as the grid's operations do
+        // after asking; what is left moves whole or is dropped whole.
+        const int32_t l0 = insert ? from : from - n;
+        const TCellRange band = vertical ? TCellRange{first, l0, last, lines - 1} : TCellRange{l0, first, lines - 1, last};
+        const int32_t moveHi = insert ? lines - 1 - n : lines - 1, dropLo = insert ? lines - n : from - n,
+                      dropHi = insert ? lines - 1 : from - 1;
+        for (const TCellRange& a : grid.CellModel().MergedAreas()) {
+            const int32_t alo = vertical ? a.Top : a.Left, ahi = vertical ? a.Bottom : a.Right;
+            const int32_t blo = vertical ? a.Left : a.Top, bhi = vertical ? a.Right : a.Bottom;
+            const bool meets = a.Left <= band.Right && a.Right >= band.Left && a.Top <= band.Bottom && a.Bottom >= band.Top;
+            const bool inBand = blo >= first && bhi <= last;
+            if (meets && !(inBand && ((alo >= from && ahi <= moveHi) || (alo >= dropLo && ahi <= dropHi))))
+                grid.CellModel().SplitCells(a);
+        }
+        Snap expected = Take(grid);
+        if (vertical) {
+            expected = Transposed(expected);
+            ReferenceShift(expected, first, last, from, amount);
+            expected = Transposed(expected);
+        } else {
+            ReferenceShift(expected, first, last, from, amount);
+        }
+        grid.CellModel().ShiftCells(first, last, from, amount, vertical);
+        ASSERT_TRUE(SameCells(Take(grid), expected));
+        ASSERT_TRUE(StoreInvariantHolds(grid));
+    }
+}
+
+// Moving lines on a snapshot whose areas lie each inside the block or inside the gap:
+// every cell goes to its new line, its area's lines mapped the same way.
+void ReferenceMove(Snap& S, int32_t From, int32_t Count, int32_t To, int32_t FirstCol) {
+    auto f = [&](int32_t l) {
+        if (l >= From && l < From + Count) return l - From + To;
+        if (To < From && l >= To && l < From) return l + Count;
+        if (To > From && l >= From + Count && l < To + Count) return l - Count;
+        return l;
+    };
+    const Snap old = S;
+    for (int32_t c = FirstCol; c < Cols(S); ++c)
+        for (int32_t r = 0; r < Rows(S); ++r) {
+            Cell x = old[static_cast<size_t>(c)][static_cast<size_t>(r)];
+            x.area.Top = f(x.area.Top);
+            x.area.Bottom = f(x.area.Bottom);
+            At(S, c, f(r)) = x;
+        }
+}
+
+TEST_P(StructureRandomTest, MovedLinesCarryTheirCellsAndAreas) {
+    std::mt19937 rng(GetParam() + 2000);
+    for (int round = 0; round < 8; ++round) {
+        TTavoGrid grid(nullptr);
+        const int32_t cols = 5 + static_cast<int32_t>(rng() % 6), rows = 5 + static_cast<int32_t>(rng() % 8);
+        Populate(grid, rng, cols, rows);
+        const bool onRows = rng() % 2;
+        const int32_t lines = onRows ? rows : cols;
+        const int32_t count = 1 + static_cast<int32_t>(rng() % 3);
+        const int32_t from = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(lines - count));
+        const int32_t to = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(lines - count));
+        SCOPED_TRACE(std::string("move ") + (onRows ? "rows " : "columns ") + std::to_string(from) + " x" +
+                     std::to_string(count) + " to " + std::to_string(to));
+        // Areas across the edges of the block or the gap are split by the move; the
+        // reference starts from the grid with those split.
+        const int32_t gapLo = to < from ? to : from + count, gapHi = to < from ? from - 1 : to + count - 1;
+        for (const TCellRange& a : grid.CellModel().MergedAreas()) {
+            const int32_t alo = onRows ? a.Top : a.Left, ahi = onRows ? a.Bottom : a.Right;
+            const int32_t lo = std::min(from, to), hi = std::max(from, to) + count - 1;
+            const bool meets = ahi >= lo && alo <= hi;
+            const bool whole = (alo >= from && ahi < from + count) || (alo >= gapLo && ahi <= gapHi);
+            if (meets && !whole) grid.CellModel().SplitCells(a);
+        }
+        Snap expected = Take(grid);
+        if (onRows) {
+            ReferenceMove(expected, from, count, to, 1);
+        } else {
+            expected = Transposed(expected);
+            ReferenceMove(expected, from, count, to, 0);
+            expected = Transposed(expected);
+        }
+        grid.CellModel().MoveLines(from, count, to, onRows, onRows ? 1 : 0);
+        ASSERT_TRUE(SameCells(Take(grid), expected));
+        ASSERT_TRUE(StoreInvariantHolds(grid));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, StructureRandomTest, ::testing::Range(1u, 26u));
+
+TEST_F(CellModelTest, ShiftCellsSplitsTheAreasItWouldTear) {
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(8);
+    TCellModel& model = grid.CellModel();
+    model.MergeCells({4, 1, 4, 2});  // crosses the top edge of the band of row 2
+    model.MergeCells({5, 2, 6, 2});  // moves whole
+    grid.SetForeText(4, 1, "kept");
+    model.ShiftCells(2, 2, 2, 1, false);  // InsertCellRight on (2, 2, 2, 2)
+    EXPECT_EQ(grid.MergeAreaAt(4, 1), (TCellRange{4, 1, 4, 1}));
+    EXPECT_EQ(grid.CellAt(4, 1).ForeText, "kept");
+    EXPECT_EQ(grid.MergeAreaAt(6, 2), (TCellRange{6, 2, 7, 2}));
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+TEST_F(CellModelTest, MovedRecordsKeepTheirIdentity) {
+    TTavoGrid grid(nullptr);
+    const TCellInfo* record = &grid.CellAt(2, 3);
+    grid.CellModel().InsertLines(2, 1, true, 1);
+    EXPECT_EQ(&grid.CellAt(2, 4), record) << "a reference follows its cell";
+    grid.CellModel().ShiftCells(1, 4, 4, -2, true);
+    EXPECT_EQ(&grid.CellAt(2, 2), record);
+}
+
+TEST_F(CellModelTest, StructuralArgumentsOutsideTheStoreRaise) {
+    TTavoGrid grid(nullptr);
+    TCellModel& model = grid.CellModel();
+    EXPECT_THROW(model.InsertLines(3, 3, true), EInvalidGridOperation);
+    EXPECT_THROW(model.DeleteLines(-1, 1, false), EInvalidGridOperation);
+    EXPECT_THROW(model.ShiftCells(1, 5, 1, 1, false), EInvalidGridOperation);
+    EXPECT_THROW(model.ShiftCells(1, 1, 1, -2, false), EInvalidGridOperation);
+    EXPECT_THROW(model.MergeCells({3, 3, 5, 3}), EListError);
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,93 @@
+// The merged-area index on its own, and its range questions against the literal
+// walks over the records on random grids.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "grid/model/MergeIndex.h"
+#include "grid/model/MergeWalks.h"
+
+namespace tavo {
+namespace {
+
+TEST(MergeIndexTest, AddRefusesOverlapsAndRemoveTakesExactlyTheArea) {
+    TMergeIndex index;
+    EXPECT_TRUE(index.Add({2, 2, 3, 3}));
+    EXPECT_FALSE(index.Add({3, 3, 4, 4})) << "overlaps in cell (3, 3)";
+    EXPECT_FALSE(index.Add({1, 1, 5, 5})) << "holds the first area";
+    EXPECT_TRUE(index.Add({4, 2, 4, 9}));
+    EXPECT_EQ(index.Count(), 2u);
+    EXPECT_FALSE(index.Remove({2, 2, 3, 4}));
+    EXPECT_TRUE(index.Remove({4, 2, 4, 9}));
+    EXPECT_EQ(index.ColumnExtent(), 4) << "the columns an area no longer covers are given back";
+    EXPECT_EQ(index.All(), (std::vector<TCellRange>{{2, 2, 3, 3}}));
+}
+
+TEST(MergeIndexTest, AreaAtAndColumnQueriesFindTheAreasMeetingTheCells) {
+    TMergeIndex index;
+    index.Add({2, 2, 3, 3});
+    index.Add({3, 5, 4, 1000000});
+    index.Add({1, 1000001, 9, 1000001});
+    EXPECT_EQ(index.AreaAt(3, 3), (TCellRange{2, 2, 3, 3}));
+    EXPECT_EQ(index.AreaAt(4, 500000), (TCellRange{3, 5, 4, 1000000}));
+    EXPECT_FALSE(index.AreaAt(3, 4).has_value());
+    EXPECT_FALSE(index.AreaAt(5, 500000).has_value());
+    std::vector<TCellRange> met;
+    index.ForEachInColumn(3, 3, 999999, [&](const TCellRange& A) { met.push_back(A); });
+    EXPECT_EQ(met, (std::vector<TCellRange>{{2, 2, 3, 3}, {3, 5, 4, 1000000}}));
+    met.clear();
+    index.ForEachInRange({1, 1, 9, 2000000}, [&](const TCellRange& A) { met.push_back(A); });
+    EXPECT_EQ(met.size(), 3u) << "each area once, however many columns it spans";
+}
+
+// ---------------------------------------------------------------- against the literal walks
+
+// A plain grid of merged areas: each cell holds its area, as the records do.
+struct PlainGrid {
+    int32_t cols, rows;
+    std::vector<TCellRange> cells;
+    PlainGrid(int32_t c, int32_t r) : cols(c), rows(r) {
+        for (int32_t x = 0; x < c; ++x)
+            for (int32_t y = 0; y < r; ++y) cells.push_back({x, y, x, y});
+    }
+    TCellRange& At(int32_t c, int32_t r) { return cells[static_cast<size_t>(c * rows + r)]; }
+};
+
+class MergeIndexRandomTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(MergeIndexRandomTest, RangeQuestionsEqualTheLiteralWalks) {
+    std::mt19937 rng(GetParam());
+    const int32_t cols = 4 + static_cast<int32_t>(rng() % 12), rows = 4 + static_cast<int32_t>(rng() % 40);
+    PlainGrid g(cols, rows);
+    TMergeIndex index;
+    auto pick = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    for (int k = 0; k < 30; ++k) {
+        const int32_t l = pick(1, cols - 1), t = pick(1, rows - 1);
+        const TCellRange a{l, t, std::min(cols - 1, l + pick(0, 3)), std::min(rows - 1, t + pick(0, 5))};
+        if (a.Left == a.Right && a.Top == a.Bottom) continue;
+        if (!index.Add(a)) continue;
+        for (int32_t c = a.Left; c <= a.Right; ++c)
+            for (int32_t r = a.Top; r <= a.Bottom; ++r) g.At(c, r) = a;
+    }
+    for (int q = 0; q < 300; ++q) {
+        const TCellCoord a{pick(1, cols - 1), pick(1, rows - 1)}, b{pick(1, cols - 1), pick(1, rows - 1)};
+        const TCellRange range{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+        auto area = [&](int32_t c, int32_t r) { return g.At(c, r); };
+        ASSERT_EQ(ExpandRangeToMerges(index, a, b), testing::WalkExpandRangeToMerges(area, a, b));
+        ASSERT_EQ(IsRangeMergeAligned(index, range), testing::WalkIsRangeMergeAligned(area, range));
+        ASSERT_EQ(RangeCutsMerges(index, range), testing::WalkRangeCutsMerges(area, range));
+        ASSERT_EQ(RangeHasMergedCells(index, range), testing::WalkRangeHasMergedCells(area, range));
+        int32_t left = a.X, top = a.Y;
+        for (int32_t r = 1; r < rows; ++r) left = std::min(left, g.At(a.X, r).Left);
+        for (int32_t c = 1; c < cols; ++c) top = std::min(top, g.At(c, a.Y).Top);
+        ASSERT_EQ(SmallestLeftInColumn(index, a.X, 1, rows - 1), left);
+        ASSERT_EQ(SmallestTopInRow(index, a.Y, 1, cols - 1), top);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MergeIndexRandomTest, ::testing::Range(1u, 41u));
+
+}  // namespace
+}  // namespace tavo
