@@ -297,13 +297,30 @@ public:
     void ExtendSelectionTo(TCellCoord Cell);
     void InitCurrentCell();
 
-    // ---------------------------------------------------------------- editor (completed with the in-place editor)
+    // ---------------------------------------------------------------- in-place editor (interaction/InplaceEditor.cpp)
     TInplaceEdit* InplaceEditor() const { return inplaceEditor_.get(); }
     void ShowInplaceEditor();
+    // Ends editor mode and closes the editor, unless the text typed is refused
+    // (EditorTextAccepted): the editor then stays open with it.
     void HideInplaceEditor();
     void UpdateInplaceEditor();
+    void CloseInplaceEditor();
+    void LoadEditor();
+    void StoreEditText();
     void ShowEditorWithChar(char32_t Ch);
-    bool EditorCanModify() const { return editorCanModify_; }
+    virtual std::string GetCellEditMask(int32_t ACol, int32_t ARow);
+    virtual int32_t GetCellEditLimit() { return 0; }
+    virtual bool EditAcceptsKey(char32_t /*Key*/) { return true; }
+    virtual bool EditorCanModify() const { return editorCanModify_; }
+    // Where the editor covers CurrentCell: its merged area, 2 pixels inside.
+    TRect InplaceEditorRect() const;
+    // The cell whose text the editor holds; -1 when none.
+    int32_t EditCol() const { return editCol_; }
+    int32_t EditRow() const { return editRow_; }
+    // Whether the editor's text may be stored: true when nothing was typed (the text
+    // is the one loaded), the cell left the grid, or the text satisfies the mask and
+    // the cell's text rules; otherwise the mask's or the rules' message is shown.
+    bool EditorTextAccepted();
 
     // ---------------------------------------------------------------- block transfer and clipboard (structure/BlockTransfer.cpp)
     // Serialises the range, each corner clamped into the data cells, into BlockBuffer.
@@ -401,6 +418,10 @@ public:
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     void DoExit() override;
+    void WMSetFocus(TCustomControl* Previous) override;
+    void WMKillFocus(TCustomControl* Next) override;
+    void WMImeStartComposition() override;
+    std::optional<TRect> InputCaretRect() override;
     void WMSize() override;
     void WMHScroll(int Code, int Pos) override;
     void WMVScroll(int Code, int Pos) override;
@@ -537,6 +558,8 @@ private:
     int32_t columnPixelOffset_ = 0;
     bool editorActive_ = false;
     bool editorCanModify_ = true;
+    int32_t editCol_ = -1, editRow_ = -1;
+    bool checkingEditorText_ = false;  // EditorTextAccepted is showing its message
     uint8_t mouseState_ = msIdle;
     int32_t cellFormatPage_ = 0;
     TTavoGridOptions designSizingOptions_ = OptionBit(goRowSizing) | OptionBit(goColSizing);

@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "grid/TavoGrid.h"
+#include "grid/interaction/InplaceEditor.h"
 
 namespace tavo {
 
@@ -98,8 +99,9 @@ void TCustomTavoGrid::ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout
 }
 
 void TCustomTavoGrid::NotifyTopLeftChanged() {
-    // FIXME: move the editor window to CellPixelRect(CurrentCell) here once the
-    // in-place editor has a window; until then editor mode has nothing to move.
+    // An open editor moves with the view, over the whole merged area and inset as
+    // when it opened (a merged cell's editor must not shrink to its first cell).
+    if (editorActive_ && inplaceEditor_ && editCol_ != -1) inplaceEditor_->MoveEditorTo(InplaceEditorRect(), false);
     if (OnTopLeftChanged) OnTopLeftChanged(this);
 }
 
