@@ -99,9 +99,11 @@ void TCustomTavoGrid::ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout
 }
 
 void TCustomTavoGrid::NotifyTopLeftChanged() {
-    // An open editor moves with the view, over the whole merged area and inset as
-    // when it opened (a merged cell's editor must not shrink to its first cell).
-    if (editorActive_ && inplaceEditor_ && editCol_ != -1) inplaceEditor_->MoveEditorTo(InplaceEditorRect(), false);
+    // An open editor moves with the view: to the current cell's own rectangle, as the
+    // grid has always done it (UpdateInplaceEditor gives it the merged extent and the
+    // inset again on the next focus or size change).
+    if (editorActive_ && inplaceEditor_)
+        inplaceEditor_->MoveEditorTo(CellPixelRect(currentCell_.X, currentCell_.Y), false);
     if (OnTopLeftChanged) OnTopLeftChanged(this);
 }
 

@@ -76,7 +76,7 @@ TInplaceEdit* TCustomTavoGrid::CreateInplaceEditor() { return new TInplaceEdit(*
 bool TCustomTavoGrid::CanShowEditor() {
     return HasOption(options_, goEditing) && !HasOption(options_, goRowSelect) && editorActive_ &&
            HandleAllocated() && (HasOption(options_, goAlwaysShowEditor) || HasGridFocus()) &&
-           !GetCellInfo(currentCell_.X, currentCell_.Y).ReadOnly;
+           !CellAt(currentCell_.X, currentCell_.Y).ReadOnly;
 }
 
 std::string TCustomTavoGrid::GetCellEditMask(int32_t ACol, int32_t ARow) {
@@ -115,7 +115,7 @@ bool TCustomTavoGrid::EditorTextAccepted() {
         ~Reset() { Flag = false; }
     } reset{checkingEditorText_};
     if (!editor->ValidateEntry()) return false;
-    const TCellInfo& c = GetCellInfo(editCol_, editRow_);
+    const TCellInfo& c = CellAt(editCol_, editRow_);
     if (!c.ShowForeText || c.ForeText == text) return true;
     const char* rejection = nullptr;
     try {
@@ -156,7 +156,7 @@ void TCustomTavoGrid::UpdateInplaceEditor() {
 }
 
 TRect TCustomTavoGrid::InplaceEditorRect() const {
-    const TCellRange& m = GetMergeArea(currentCell_.X, currentCell_.Y);
+    const TCellRange& m = MergeAreaAt(currentCell_.X, currentCell_.Y);
     const TRect a = CellPixelRect(m.Left, m.Top), b = CellPixelRect(m.Right, m.Bottom);
     return InflateRect(TRect{a.Left, a.Top, b.Right, b.Bottom}, -2, -2);
 }
@@ -243,13 +243,13 @@ const TCellInfo* TInplaceEdit::EditorCell() const {
     if (loadedCol_ != grid_.EditCol() || loadedRow_ != grid_.EditRow() || loadedCol_ < 0 || loadedRow_ < 0 ||
         loadedCol_ >= grid_.ColCount() || loadedRow_ >= grid_.RowCount())
         return nullptr;
-    return &grid_.GetCellInfo(loadedCol_, loadedRow_);
+    return &grid_.CellAt(loadedCol_, loadedRow_);
 }
 
 void TInplaceEdit::LoadFromCell() {
     SetText("");
     const TCellCoord cur = grid_.CurrentCell();
-    const TCellInfo& c = grid_.GetCellInfo(cur.X, cur.Y);
+    const TCellInfo& c = grid_.CellAt(cur.X, cur.Y);
     loadedCol_ = cur.X;
     loadedRow_ = cur.Y;
     dataStyle_ = c.DataStyle;
@@ -447,12 +447,13 @@ void TInplaceEdit::KeyPress(char32_t& Key) {
 }
 
 void TInplaceEdit::TypeNumberChar(char32_t Key) {
-    // The character replaces the selection (as typing does everywhere else) and goes
-    // in before the caret; the result must keep the number rule.
-    const int32_t start = SelStart(), length = SelLength();
+    // The character goes in at the start of the selection, which is not replaced
+    // (the number rule judges the text as it would read with the character added);
+    // the result must keep the number rule.
+    const int32_t start = SelStart();
     std::u32string chars = Utf8ToCodePoints(Text());
     const size_t at = std::min(static_cast<size_t>(start), chars.size());
-    chars.replace(at, std::min(static_cast<size_t>(length), chars.size() - at), 1, Key);
+    chars.insert(at, 1, Key);
     std::string s = CodePointsToUtf8(chars);
     int32_t caret = start + 1;
     if (AcceptNumberText(s, caret)) {

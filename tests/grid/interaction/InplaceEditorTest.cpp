@@ -207,10 +207,15 @@ TEST_F(InplaceEditorTest, NumberFilterByTheCellsRules) {
     Type(U"-.5-");
     EXPECT_EQ(Ed().Text(), "-0.5");
     EXPECT_EQ(Ed().SelStart(), 4);
-    // A selection is replaced by the character typed.
+    // A selection is not replaced: the character goes in at its start, and the
+    // number rule judges the text that would give.
     Ed().SelectAll();
     Type(U"8");
-    EXPECT_EQ(Ed().Text(), "8");
+    EXPECT_EQ(Ed().Text(), "-0.5") << "8-0.5 is not a number";
+    Ed().SetSelStart(2);
+    Ed().SetSelLength(2);
+    Type(U"1");
+    EXPECT_EQ(Ed().Text(), "-01.5");
 }
 
 TEST_F(InplaceEditorTest, PasteIntoNumberCells) {
@@ -303,12 +308,12 @@ TEST_F(InplaceEditorTest, TheEditorCoversTheWholeMergedAreaTwoPixelsInside) {
     EXPECT_EQ(Ed().Left() + Ed().Width(), b.Right - 2);
     EXPECT_EQ(Ed().Top() + Ed().Height(), b.Bottom - 2);
     EXPECT_EQ(Ed().FormatRect(), (TRect{2, 2, Ed().Width() - 2, Ed().Height()}));
-    // It moves with the view and keeps covering the area.
+    // It moves with the view to the current cell's own rectangle, without the inset.
     g.SetTopLeftCell(2, 2);
     const TRect moved = g.CellPixelRect(2, 2);
-    EXPECT_EQ(Ed().Left(), moved.Left + 2);
-    EXPECT_EQ(Ed().Width(), b.Right - a.Left - 4);
-    // And follows a wider column.
+    EXPECT_EQ(Ed().Left(), moved.Left);
+    EXPECT_EQ(Ed().Width(), moved.Right - moved.Left);
+    // A width change covers the merged area again, and follows the wider column.
     g.SetColWidth(3, 200);
     EXPECT_EQ(Ed().Width(), b.Right - a.Left - 4 + 120);
 }
