@@ -66,7 +66,11 @@ void TCustomTavoGrid::CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t
     });
     RepaintRange(dest);
     const TCellRange newSel = Shifted(selectedRange_, DeltaCol, DeltaRow);
-    MoveCurrentCell(currentCell_.X + DeltaCol, currentCell_.Y + DeltaRow, true);
+    // The focus moves with the block; a focus outside the source (a host's call) is
+    // kept inside the scrolling data cells.
+    TCellCoord focus{currentCell_.X + DeltaCol, currentCell_.Y + DeltaRow};
+    ClampCell(focus, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
+    MoveCurrentCell(focus.X, focus.Y, true);
     SetSelectedRange(newSel);
     if (OnCopyMoveCells) OnCopyMoveCells(this, Source, dest);
 }
