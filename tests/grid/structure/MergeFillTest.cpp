@@ -349,5 +349,20 @@ TEST_F(MergeFillTest, FillRefusals) {
     }
 }
 
+// Ranges the operations cannot meet raise instead of writing outside the store.
+TEST_F(MergeFillTest, RangesOutsideTheGridRaise) {
+    TTavoGrid g(nullptr);
+    const Snap before = Take(g);
+    EXPECT_THROW(g.FillCells({1, 1, 1, 1}, 10, 1), EInvalidGridOperation);
+    EXPECT_THROW(g.FillCells({1, 1, 1, 1}, -1, 2), EInvalidGridOperation);
+    EXPECT_THROW(g.FillCells({1, 1, 1, 1}, 1, 3), EInvalidGridOperation);
+    EXPECT_THROW(g.FillCells({0, 1, 1, 1}, 1, 1), EInvalidGridOperation);
+    EXPECT_THROW(g.MergeCells({1, 1, 5, 2}, false), EInvalidGridOperation);
+    EXPECT_THROW(g.MergeCells({-1, 1, 2, 2}, false), EInvalidGridOperation);
+    EXPECT_THROW(g.CopyMoveCells({2, 2, 1, 1}, 1, 0, false), EInvalidGridOperation);
+    EXPECT_TRUE(SameCells(Take(g), before));
+    EXPECT_TRUE(Shown().empty());
+}
+
 }  // namespace
 }  // namespace tavo
