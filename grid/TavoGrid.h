@@ -341,8 +341,27 @@ public:
     static void CloseGridClipboard();
     static void EmptyGridClipboard();
 
-    // ---------------------------------------------------------------- structural editing (completed later)
+    // ---------------------------------------------------------------- structural editing
+    // Insert and delete (grid/structure/InsertDelete.cpp). Range lies in the scrolling
+    // data cells and no merged area crosses its edges; any other range raises
+    // EInvalidGridOperation. Each fires its event last, with Range unchanged.
+    void InsertCellRight(TCellRange Range);
+    void InsertCellDown(TCellRange Range);
+    void DeleteCellRight(TCellRange Range);
+    void DeleteCellDown(TCellRange Range);
+    void InsertRow(TCellRange Range);
+    void InsertCol(TCellRange Range);
+    void DeleteRow(TCellRange Range);
+    void DeleteCol(TCellRange Range);
+    // Merge, split, clear, fill and copy-move (grid/structure/).
+    void MergeCells(TCellRange Range, bool Confirm);
+    void SplitCells(TCellRange Range);
     void ClearCells(TCellRange Range);
+    // Direction 1 fills along the row, 2 along the column, 0 nothing.
+    void FillCells(TCellRange Source, int32_t Distance, int32_t Direction);
+    bool CanFillCells(TCellRange Source, int32_t Distance, int32_t Direction);
+    void CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow, bool Move);
+    bool CanMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow);
 
     // ---------------------------------------------------------------- other owned state
     TPopupMenu& ContextMenu() const { return *contextMenu_; }
@@ -443,6 +462,15 @@ private:
     void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, int32_t Value);
     // The text codes (cpForeText, cpBackText) through SetForeText / SetBackText.
     void ApplyCellText(int32_t ACol, int32_t ARow, TCellPropCode Code, std::string_view Value);
+
+    // Structural editing (grid/structure/).
+    // Raises EInvalidGridOperation unless Range lies in the scrolling data cells and is
+    // merge-aligned: the precondition of the insert and delete operations.
+    void CheckStructuralRange(const TCellRange& Range, const char* Operation) const;
+    // The cell-level family: guard, merge question and split, shift, repaint, event.
+    bool ShiftCellsGuarded(const TCellRange& Range, bool Vertical, bool Insert);
+    void InsertLinesAt(const TCellRange& Range, bool Rows);
+    void DeleteLinesAt(const TCellRange& Range, bool Rows);
 
     // Geometry (Layout.cpp, Extents.cpp).
     void RepaintFromColumn(int32_t ACol);
