@@ -7,6 +7,8 @@
 // state -> current cell -> cursors -> cell store -> context menu -> page
 // settings -> double buffering.
 #include <algorithm>
+#include <new>
+#include <string>
 
 #include "grid/Cursors.h"
 #include "grid/interaction/InplaceEditor.h"
@@ -134,12 +136,18 @@ void TCustomTavoGrid::SetColCount(int32_t Value) {
     if (fixedCols_ >= Value - 1) SetFixedCols(Value - 2);
     // The store takes the new count first; ResizeGrid keeps the change or, when it
     // fails, puts back every record as it was.
-    ResizeCellColumns(Value);
     try {
-        ResizeGrid(Value, rowCount_);
-    } catch (...) {
-        cellModel_->RollbackResize();
-        throw;
+        ResizeCellColumns(Value);
+        try {
+            ResizeGrid(Value, rowCount_);
+        } catch (...) {
+            cellModel_->RollbackResize();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        // Every record is back where it was; say plainly what could not be had.
+        throw EOutOfMemory("Out of memory: the grid cannot hold " + std::to_string(Value) + " columns of " +
+                           std::to_string(rowCount_) + " cells");
     }
 }
 
@@ -153,12 +161,18 @@ void TCustomTavoGrid::SetRowCount(int32_t Value) {
     // creating millions of records only to dispose of them again.
     if (rowHeights_.Exists() && Value > MaxExtentCount) throw EInvalidGridOperation(SGridTooLarge);
     if (fixedRows_ >= Value - 1) SetFixedRows(Value - 2);
-    ResizeCellRows(Value);
     try {
-        ResizeGrid(colCount_, Value);
-    } catch (...) {
-        cellModel_->RollbackResize();
-        throw;
+        ResizeCellRows(Value);
+        try {
+            ResizeGrid(colCount_, Value);
+        } catch (...) {
+            cellModel_->RollbackResize();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        // Every record is back where it was; say plainly what could not be had.
+        throw EOutOfMemory("Out of memory: the grid cannot hold " + std::to_string(Value) + " rows of " +
+                           std::to_string(colCount_) + " cells");
     }
 }
 

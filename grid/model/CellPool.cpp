@@ -2,6 +2,7 @@
 // never move while they live. Knows nothing of the grid.
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -80,7 +81,15 @@ TCellPool::Slab* TCellPool::Slab::Create(bool Populate) {
     if (aligned > base) munmap(raw, aligned - base);
     uintptr_t end = base + 2 * SlabBytes, slabEnd = aligned + SlabBytes;
     if (end > slabEnd) munmap(reinterpret_cast<void*>(slabEnd), end - slabEnd);
-    if (Populate) madvise(reinterpret_cast<void*>(aligned), SlabBytes, MADV_POPULATE_WRITE);
+    // With overcommitted memory the map itself always succeeds; populating the pages
+    // is where a system short of memory says so (ENOMEM), instead of killing the
+    // process later at a page fault. A kernel that does not know the advice (EINVAL)
+    // leaves the pages to be faulted in as before.
+    if (Populate && madvise(reinterpret_cast<void*>(aligned), SlabBytes, MADV_POPULATE_WRITE) != 0 &&
+        errno != EINVAL) {
+        munmap(reinterpret_cast<void*>(aligned), SlabBytes);
+        throw std::bad_alloc();
+    }
     Slab* s = new (reinterpret_cast<void*>(aligned)) Slab();
     TAVO_POISON(s->Slots(), Capacity() * sizeof(Slot));
     return s;

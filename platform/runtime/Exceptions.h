@@ -35,6 +35,8 @@ TAVO_DECLARE_EXCEPTION(EMathError, Exception);
 TAVO_DECLARE_EXCEPTION(EZeroDivide, EMathError);
 TAVO_DECLARE_EXCEPTION(EInvalidOp, EMathError);
 TAVO_DECLARE_EXCEPTION(EOverflow, EMathError);
+// Memory could not be had for what was asked: "Out of memory" and what for.
+TAVO_DECLARE_EXCEPTION(EOutOfMemory, Exception);
 // The system clipboard could not be opened: "Cannot open clipboard".
 TAVO_DECLARE_EXCEPTION(EClipboardException, Exception);
 

@@ -1,6 +1,10 @@
 // The cell record, its fixed image and the cell store.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <stdexcept>
 
@@ -433,6 +437,66 @@ TEST_F(CellStoreTest, StoreFollowsTheCountsWhenTheResizeFailsAfterTheStoreChange
     grid.OnSelectCell = nullptr;
     EXPECT_TRUE(StoreInvariantHolds(grid)) << "RowCount " << grid.RowCount();
     grid.GetCellInfo(grid.ColCount() - 1, grid.RowCount() - 1).ForeText = "usable";
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+// A grid asked for more rows than the process may have memory for raises a clear
+// error and keeps every record; from a stream the error is a reading error. Run in
+// a child process under an address-space limit (the sanitizers reserve far more
+// address space than any such limit allows, so they skip it).
+TEST(CellStoreMemory, AGrowthBeyondTheMemoryAtHandRaisesAndLeavesTheGridAsItWas) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address-space limits do not mix with the sanitizers";
+#else
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        TTavoGrid grid(nullptr);
+        grid.SetColCount(26);
+        grid.SetRowCount(6);
+        grid.SetForeText(2, 4, "kept");
+        const std::string before = grid.WriteComponent();
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t{1} << 30;  // 1 GiB: far below 26 x 50,000,000 records
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+        int code = 0;
+        try {
+            grid.SetRowCount(50000000);
+            code = 1;
+        } catch (const EOutOfMemory& e) {
+            if (std::string(e.what()).find("Out of memory") == std::string::npos) code = 2;
+        } catch (...) {
+            code = 3;
+        }
+        if (code == 0 && (grid.RowCount() != 6 || grid.ForeText(2, 4) != "kept" || grid.WriteComponent() != before))
+            code = 4;
+        if (code == 0) {
+            try {
+                grid.ReadComponent("RowCount = 50000000\n");
+                code = 5;
+            } catch (const EReadError&) {
+            } catch (...) {
+                code = 6;
+            }
+        }
+        if (code == 0 && (grid.RowCount() != 6 || grid.ForeText(2, 4) != "kept")) code = 7;
+        if (code == 0) {
+            grid.SetRowCount(8);  // still usable
+            if (grid.RowCount() != 8) code = 8;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was killed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace
