@@ -40,14 +40,21 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
     const TCellRange& corner = MergeAreaAt(tl.X, tl.Y);
     V.FirstPaintCol = std::min(V.FirstPaintCol, corner.Left);
     V.FirstPaintRow = std::min(V.FirstPaintRow, corner.Top);
+    // The merged areas along the first column (row) shown, in the fixed band and from
+    // the scroll position to the last cell painted, come from the merged-area index,
+    // so hidden runs between them cost nothing.
     auto shown = [](int32_t FixedCount, int32_t First, int32_t Last, auto&& Visit) {
-        for (int32_t i = 1; i <= std::min(FixedCount, Last); ++i) Visit(i);
-        for (int32_t i = std::max(First, FixedCount + 1); i <= Last; ++i) Visit(i);
+        if (FixedCount >= 1) Visit(1, std::min(FixedCount, Last));
+        Visit(std::max(First, FixedCount + 1), Last);
     };
-    shown(fixedRows_, tl.Y, V.LastPaintRow,
-          [&](int32_t r) { V.FirstPaintCol = std::min(V.FirstPaintCol, MergeAreaAt(tl.X, r).Left); });
-    shown(fixedCols_, tl.X, V.LastPaintCol,
-          [&](int32_t c) { V.FirstPaintRow = std::min(V.FirstPaintRow, MergeAreaAt(c, tl.Y).Top); });
+    shown(fixedRows_, tl.Y, V.LastPaintRow, [&](int32_t From, int32_t To) {
+        if (From > To) return;
+        for (const TCellRange& a : MergedAreasIn({tl.X, From, tl.X, To})) V.FirstPaintCol = std::min(V.FirstPaintCol, a.Left);
+    });
+    shown(fixedCols_, tl.X, V.LastPaintCol, [&](int32_t From, int32_t To) {
+        if (From > To) return;
+        for (const TCellRange& a : MergedAreasIn({From, tl.Y, To, tl.Y})) V.FirstPaintRow = std::min(V.FirstPaintRow, a.Top);
+    });
     return V;
 }
 
