@@ -44,7 +44,7 @@ void TCustomTavoGrid::ApplyCellProp(TCellInfo& Info, int32_t, int32_t, TCellProp
         case cpPenStyle: if (ValidPenStyle(low)) Info.PenStyle = static_cast<TPenStyle>(low); break;
         case cpReserved: Info.Reserved = Value; break;
         case cpColor: Info.Color = Value; break;
-        case cpFontSize: Info.FontSize = Value; break;
+        case cpFontSize: Info.FontSize = BoundFontSize(Value); break;  // -MaxFontSize .. MaxFontSize
         case cpFontColor: Info.FontColor = Value; break;
         case cpFontStyle: Info.FontStyle = static_cast<TFontStyles>(low & AllFontStyles); break;
         default: break;  // a text code, or no code at all
@@ -147,7 +147,10 @@ void TCustomTavoGrid::SetCellMaxLength(int32_t Value) { ApplyCellPropToAll(cpMax
 void TCustomTavoGrid::SetCellIntLength(int32_t Value) { ApplyCellPropToAll(cpIntLength, Value); cellIntLength_ = Value; }
 void TCustomTavoGrid::SetCellDecLength(int32_t Value) { ApplyCellPropToAll(cpDecLength, Value); cellDecLength_ = Value; }
 void TCustomTavoGrid::SetCellColor(TColor Value) { ApplyCellPropToAll(cpColor, Value); cellColor_ = Value; }
-void TCustomTavoGrid::SetCellFontSize(int32_t Value) { ApplyCellPropToAll(cpFontSize, Value); cellFontSize_ = Value; }
+void TCustomTavoGrid::SetCellFontSize(int32_t Value) {
+    ApplyCellPropToAll(cpFontSize, Value);
+    cellFontSize_ = BoundFontSize(Value);
+}
 void TCustomTavoGrid::SetCellFontColor(TColor Value) { ApplyCellPropToAll(cpFontColor, Value); cellFontColor_ = Value; }
 void TCustomTavoGrid::SetCellFontStyle(TFontStyles Value) {
     Value &= AllFontStyles;

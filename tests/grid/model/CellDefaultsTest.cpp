@@ -299,3 +299,28 @@ TEST(CellDefaultsFault, ATextHandlerThatShrinksTheGridEndsTheRangeWalkQuietly) {
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(CellDefaultsBounds, FontSizesAndLineWidthsAreBoundedWhereTheyEnter) {
+    struct Case {
+        int32_t Given, FontSize, LineWidth;
+    } cases[] = {{INT32_MIN + 1, -MaxFontSize, 0}, {INT32_MAX, MaxFontSize, MaxPenWidth}, {12, 12, 12}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Given);
+        TTavoGrid grid(nullptr);
+        grid.SetCellFontSize(k.Given);
+        grid.SetCellLineWidth(k.Given);
+        EXPECT_EQ(grid.CellFontSize(), k.FontSize);
+        EXPECT_EQ(grid.CellAt(1, 1).FontSize, k.FontSize);
+        EXPECT_EQ(grid.CellLineWidth(), k.LineWidth);
+        grid.ApplyCellPropToRange({2, 2, 2, 2}, cpFontSize, k.Given);
+        EXPECT_EQ(grid.CellAt(2, 2).FontSize, k.FontSize);
+        grid.SetRowCount(7);  // new rows take the bounded default
+        EXPECT_EQ(grid.CellAt(1, 6).FontSize, k.FontSize);
+    }
+}
+
+}  // namespace
+}  // namespace tavo
