@@ -16,6 +16,7 @@
 #include "RenderSupport.h"
 #include "demo/Unit1.h"
 #include "grid/TavoGrid.h"
+#include "grid/interaction/InplaceEditor.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace tavo::qt::test {
@@ -363,6 +364,39 @@ TEST(DemoFormRendering, MatchesItsReviewedReference) {
     for (const auto& p : probes)
         EXPECT_EQ(RgbAt(image, p.At.x(), p.At.y()), p.Rgb) << p.What << " at (" << p.At.x() << ", " << p.At.y() << ")";
     const std::string difference = CompareWithReference("DemoForm", image, zones);
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+// The form with the in-place editor open over a merged cell: one box covering the
+// whole area two pixels inside its outline, in the cell's colours, holding its text.
+TEST(DemoFormRendering, WithTheEditorOpenOverAMergedCell) {
+    auto form = demo::CreateForm1();
+    TTavoGrid& grid = form->TavoGrid1();
+    grid.HandleNeeded();
+    grid.MergeCells({2, 2, 3, 3}, false);
+    grid.SetForeText(2, 2, "合并单元格 text");
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);  // shown without the keyboard focus
+    grid.SetCurrentCell(2, 2, true);
+    grid.ShowInplaceEditor();
+    ASSERT_TRUE(grid.InplaceEditor());
+    QWidget* editor = WidgetOf(*grid.InplaceEditor());
+    ASSERT_TRUE(editor);
+    QApplication::processEvents();
+    const QImage image = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(723, 382));
+    const QRect area = ToQRect(grid.RangeToRect({2, 2, 3, 3}, false));
+    // In the grid's client coordinates, two pixels inside the area's outline.
+    EXPECT_EQ(editor->geometry(), area.adjusted(2, 2, -2, -2));
+    const QRect box(editor->mapTo(form.get(), QPoint(0, 0)), editor->size());
+
+    std::vector<QRect> zones = TextZonesOf(grid, *form);
+    zones.push_back(box);
+    for (QLabel* label : {form->Label1, form->Label2}) zones.push_back(label->geometry());
+    for (QWidget* w : std::initializer_list<QWidget*>{form->edit1, form->Edit2, form->Button1, form->Button2,
+                                                      form->Button3, form->Button4, form->Button5})
+        zones.push_back(w->geometry().adjusted(3, 3, -3, -3));
+    zones.push_back(QRect(form->Memo1->viewport()->mapTo(form.get(), QPoint(0, 0)), form->Memo1->viewport()->size()));
+    const std::string difference = CompareWithReference("DemoFormEditorOverMergedCell", image, zones);
     EXPECT_TRUE(difference.empty()) << difference;
 }
 
