@@ -238,7 +238,10 @@ std::string WriteHtml(const TExchangeTable& Table) {
                     open += "\"";
                 }
                 if (f.FontColor) open += " color=\"" + Hex(*f.FontColor) + "\"";
-                if (f.FontSize) open += " size=\"" + std::to_string(LegacyFontSize(*f.FontSize)) + "\"";
+                // The legacy size is one of seven steps; the style beside it keeps the points.
+                if (f.FontSize)
+                    open += " size=\"" + std::to_string(LegacyFontSize(*f.FontSize)) + "\" style=\"font-size:" +
+                            std::to_string(*f.FontSize) + "pt\"";
                 open += ">";
                 close = "</font>" + close;
             }
