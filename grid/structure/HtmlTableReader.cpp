@@ -174,13 +174,24 @@ void ApplyAlignAttrs(TExchangeFormat& F, const xmlNode* N) {
 using TStyleRules = std::map<std::string, std::string>;
 
 void ReadStyleSheet(std::string Text, TStyleRules& Rules) {
-    // Comments, and the "<!--" "-->" office programs wrap style sheets in.
-    for (size_t p; (p = Text.find("/*")) != std::string::npos;) {
-        const size_t e = Text.find("*/", p + 2);
-        Text.erase(p, e == std::string::npos ? std::string::npos : e + 2 - p);
+    // Comments, and the "<!--" "-->" office programs wrap style sheets in, dropped in one pass.
+    {
+        std::string kept;
+        kept.reserve(Text.size());
+        for (size_t i = 0; i < Text.size();) {
+            if (Text.compare(i, 2, "/*") == 0) {
+                const size_t e = Text.find("*/", i + 2);
+                i = e == std::string::npos ? Text.size() : e + 2;
+            } else if (Text.compare(i, 4, "<!--") == 0) {
+                i += 4;
+            } else if (Text.compare(i, 3, "-->") == 0) {
+                i += 3;
+            } else {
+                kept += Text[i++];
+            }
+        }
+        Text.swap(kept);
     }
-    for (const char* w : {"<!--", "-->"})
-        for (size_t p; (p = Text.find(w)) != std::string::npos;) Text.erase(p, std::strlen(w));
     size_t pos = 0;
     while (pos < Text.size()) {
         const size_t open = Text.find('{', pos);
@@ -195,7 +206,7 @@ void ReadStyleSheet(std::string Text, TStyleRules& Rules) {
             std::string sel = Lower(Trim(selectors.substr(s, comma - s)));
             if (sel.rfind("td.", 0) == 0 || sel.rfind("th.", 0) == 0) sel = sel.substr(2);
             if (sel == "td" || sel == "th" || (sel.size() > 1 && sel[0] == '.' && sel.find_first_of(" >:[") == std::string::npos))
-                Rules[sel] += decls + ";";
+                if (std::string& rule = Rules[sel]; rule.size() < 65536) rule += decls + ";";  // every cell reads it
             s = comma + 1;
         }
         if (close == std::string::npos) break;

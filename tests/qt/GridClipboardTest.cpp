@@ -59,6 +59,44 @@ TEST_F(GridClipboard, TextFromAnotherProgramIsNotABlock) {
     EXPECT_EQ(target_.GetCellInfo(1, 1).ForeText, "kept");
 }
 
+TEST_F(GridClipboard, ExternalClipboardOffersBlockTextAndHtmlInOneMimeData) {
+    source_.SetExternalClipboard(true);
+    source_.GetCellInfo(1, 1).ForeText = "宋体字";
+    source_.GetCellInfo(2, 1).ForeText = "b\tc";
+    source_.CopyCells({1, 1, 2, 1});
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QStringList formats = data->formats();
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.front(), BlockMime) << "the grid's own block first";
+    EXPECT_TRUE(formats.contains(QStringLiteral("text/plain")));
+    EXPECT_TRUE(formats.contains(QStringLiteral("text/html")));
+    EXPECT_EQ(data->text(), QStringLiteral("宋体字\t\"b\tc\"\n"));
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<table")));
+    EXPECT_TRUE(data->html().contains(QStringLiteral("宋体字")));
+    // A grid that keeps to itself pastes the block as ever.
+    target_.PasteCells({3, 3});
+    EXPECT_EQ(target_.GetCellInfo(3, 3).ForeText, "宋体字");
+}
+
+TEST_F(GridClipboard, HtmlAndTextFromAnotherProgramPasteWhenExternalClipboardIsOn) {
+    target_.SetExternalClipboard(true);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<table><tr><td colspan=2><b>合并</b></td></tr><tr><td>x</td><td>y</td></tr></table>"));
+    mime->setText(QStringLiteral("ignored\tfor html\n"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(target_.CanPasteCells());
+    target_.PasteCells({2, 2});
+    EXPECT_EQ(target_.GetCellInfo(2, 2).ForeText, "合并");
+    EXPECT_EQ(target_.GetMergeArea(3, 2), (TCellRange{2, 2, 3, 2}));
+    EXPECT_TRUE(target_.GetCellInfo(2, 2).FontStyle & FontStyleBit(fsBold));
+    EXPECT_EQ(target_.GetCellInfo(3, 3).ForeText, "y");
+    QGuiApplication::clipboard()->setText(QStringLiteral("一\t二\r\n三\r\n"));
+    target_.PasteCells({5, 5});
+    EXPECT_EQ(target_.GetCellInfo(6, 5).ForeText, "二");
+    EXPECT_EQ(target_.GetCellInfo(5, 6).ForeText, "三");
+}
+
 #ifdef TAVOGRID_CLIPBOARD_PEER
 // Copy in one process, paste in another, against one Xvfb server (xcb platform).
 TEST(ClipboardAcrossProcesses, BlockCopiedInOneProcessPastesTheSameCellsInAnother) {
