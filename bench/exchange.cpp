@@ -29,6 +29,13 @@ constexpr int64_t Cells = int64_t{Cols} * Rows;
 enum TForm { fmBlock = 0, fmText = 1, fmHtml = 2 };
 const char* FormName(int64_t F) { return F == fmBlock ? "block" : F == fmText ? "text/plain" : "text/html"; }
 
+// "R<n> amount", built by appending (GCC 12 warns wrongly about "R" + string).
+std::string CellText(int32_t C, int32_t R) {
+    std::string t("R");
+    t.append(std::to_string(R * 100 + C)).append(" amount");
+    return t;
+}
+
 std::unique_ptr<TTavoGrid> NewGrid() {
     auto grid = std::make_unique<TTavoGrid>(nullptr);
     grid->SetColCount(Cols + 1);
@@ -39,7 +46,7 @@ std::unique_ptr<TTavoGrid> NewGrid() {
 std::unique_ptr<TTavoGrid> FilledGrid() {
     auto grid = NewGrid();
     for (int32_t c = 1; c <= Cols; ++c)
-        for (int32_t r = 1; r <= Rows; ++r) grid->GetCellInfo(c, r).ForeText = "R" + std::to_string(r * 100 + c) + " amount";
+        for (int32_t r = 1; r <= Rows; ++r) grid->GetCellInfo(c, r).ForeText = CellText(c, r);
     return grid;
 }
 
@@ -78,7 +85,7 @@ void BM_Paste(benchmark::State& state) {
     auto target = NewGrid();
     target->SetExternalClipboard(true);
     for (auto _ : state) target->PasteCells({1, 1});
-    if (target->CellAt(Cols, Rows).ForeText.str() != "R" + std::to_string(Rows * 100 + Cols) + " amount")
+    if (target->CellAt(Cols, Rows).ForeText.str() != CellText(Cols, Rows))
         state.SkipWithError("the paste lost the last cell");
     state.SetItemsProcessed(state.iterations() * Cells);
     state.SetLabel(FormName(state.range(0)));

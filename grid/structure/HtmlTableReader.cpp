@@ -221,8 +221,11 @@ void ApplyClasses(TExchangeFormat& F, const xmlNode* N, const TStyleRules& Rules
     size_t p = 0;
     while (p < list.size()) {
         const size_t e = std::min(list.find(' ', p), list.size());
-        if (e > p)
-            if (auto it = Rules.find("." + list.substr(p, e - p)); it != Rules.end()) ApplyCss(F, it->second);
+        if (e > p) {
+            std::string key(".");
+            key.append(list, p, e - p);
+            if (auto it = Rules.find(key); it != Rules.end()) ApplyCss(F, it->second);
+        }
         p = e + 1;
     }
 }
@@ -387,6 +390,9 @@ std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLim
         tableFormat.FontName = t.FontName;
         tableFormat.FontSize = t.FontSize;
         tableFormat.FontColor = t.FontColor;
+        tableFormat.Bold = t.Bold;
+        tableFormat.Italic = t.Italic;
+        tableFormat.Underline = t.Underline;
     }
 
     // Place the cells: each takes the first free column of its row; its span is cut

@@ -195,7 +195,8 @@ std::string WriteHtml(const TExchangeTable& Table) {
     std::string out =
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
         "<meta charset=\"utf-8\"></head><body>\n"
-        "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse\">\n";
+        "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse;"
+        "font-weight:normal;font-style:normal;text-decoration:none\">\n";
     for (int32_t r = 0; r < Table.Rows; ++r) {
         out += "<tr>";
         for (int32_t c = 0; c < Table.Cols; ++c) {
@@ -215,17 +216,23 @@ std::string WriteHtml(const TExchangeTable& Table) {
                 css += "';";
             }
             if (f.FontSize) css += "font-size:" + std::to_string(*f.FontSize) + "pt;";
-            if (f.Bold) css += *f.Bold ? "font-weight:bold;" : "font-weight:normal;";
-            if (f.Italic) css += *f.Italic ? "font-style:italic;" : "font-style:normal;";
-            if (f.Underline) css += *f.Underline ? "text-decoration:underline;" : "text-decoration:none;";
+            // Only what is set: a plain weight, style or decoration is the default anyway.
+            if (f.Bold.value_or(false)) css += "font-weight:bold;";
+            if (f.Italic.value_or(false)) css += "font-style:italic;";
+            if (f.Underline.value_or(false)) css += "text-decoration:underline;";
             if (f.FontColor) css += "color:" + Hex(*f.FontColor) + ";";
             if (f.Background) css += "background-color:" + Hex(*f.Background) + ";";
             if (f.HAlign && *f.HAlign >= 0 && *f.HAlign <= 2) css += std::string("text-align:") + HAlignNames[*f.HAlign] + ";";
             if (f.VAlign && *f.VAlign >= 0 && *f.VAlign <= 2) css += std::string("vertical-align:") + VAlignNames[*f.VAlign] + ";";
-            for (int s = 0; s < 4; ++s) {
-                if (!f.Border[s]) continue;
-                css += std::string("border-") + BorderSides[s] + ":";
-                css += *f.Border[s] ? std::to_string(std::max(1, f.BorderWidth.value_or(1))) + "px solid #000000;" : "none;";
+            const std::string line = std::to_string(std::max(1, f.BorderWidth.value_or(1))) + "px solid #000000;";
+            if (f.Border[0] && f.Border[0] == f.Border[1] && f.Border[0] == f.Border[2] && f.Border[0] == f.Border[3]) {
+                css += *f.Border[0] ? "border:" + line : std::string("border:none;");
+            } else {
+                for (int s = 0; s < 4; ++s) {
+                    if (!f.Border[s]) continue;
+                    css += std::string("border-") + BorderSides[s] + ":";
+                    css += *f.Border[s] ? line : "none;";
+                }
             }
             if (!css.empty()) out += " style=\"" + css + "\"";
             out += ">";

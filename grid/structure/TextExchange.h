@@ -49,7 +49,7 @@ struct TExchangeLimits {
     int64_t MaxCols = 1 << 14;
     int64_t MaxRows = 1 << 20;
     int64_t MaxCells = 4'000'000;
-    size_t MaxTextBytes = 256u << 20;
+    size_t MaxTextBytes = size_t{1} << 30;
 };
 
 // Tab-separated text: a tab between cells, "\n" after each row (the last row
