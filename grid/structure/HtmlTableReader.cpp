@@ -46,10 +46,15 @@ bool Is(const xmlNode* N, const char* Name) {
 }
 
 std::optional<std::string> Attr(const xmlNode* N, const char* Name) {
+    // Without libxml2's copying (the allocations dominate on large tables): the
+    // value's text children appended; short values stay in the string itself.
     for (const xmlAttr* a = N->properties; a; a = a->next) {
-        if (!a->name || Lower(reinterpret_cast<const char*>(a->name)) != Name) continue;
-        std::unique_ptr<xmlChar, void (*)(void*)> v(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a)), xmlFree);
-        return v ? std::string(reinterpret_cast<const char*>(v.get())) : std::string();
+        if (!a->name || xmlStrcasecmp(a->name, reinterpret_cast<const xmlChar*>(Name)) != 0) continue;
+        std::string value;
+        for (const xmlNode* c = a->children; c; c = c->next)
+            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+                value += reinterpret_cast<const char*>(c->content);
+        return value;
     }
     return std::nullopt;
 }
