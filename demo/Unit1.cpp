@@ -100,6 +100,8 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent) {
                     OptionBit(goHorzLine) | OptionBit(goEditing));
     grid.SetHighLightColor(clBlue);
     grid.SetClearForeTextOnly(false);
+    // Copy and paste with other spreadsheets and text programs as well.
+    grid.SetExternalClipboard(true);
     grid.onBeforeSetEditText = [this](TObject* Sender, int32_t ACol, int32_t ARow, TText& Value) {
         TavoGrid1BeforeSetEditText(Sender, ACol, ARow, Value);
     };

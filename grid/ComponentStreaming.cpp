@@ -157,6 +157,7 @@ const std::vector<TPublished>& PublishedProperties() {
         TAVO_INT(RowCount, 5),
         TAVO_INT(DefaultColWidth, 80),
         TAVO_BOOL(DefaultDrawing, true),
+        TAVO_BOOL(ExternalClipboard, false),
         // Declared 30 while a new grid has 40: a grid at 30 comes back with 40.
         TAVO_INT(DefaultRowHeight, 30),
         TAVO_INT(FixedCols, 0),

@@ -133,6 +133,10 @@ public:
     void SetBorderStyle(TBorderStyle Value);
     bool ClearForeTextOnly() const { return clearForeTextOnly_; }
     void SetClearForeTextOnly(bool Value) { clearForeTextOnly_ = Value; }
+    // True: copy and cut also put text/plain and text/html for other programs, and
+    // paste takes their tables when the clipboard holds no grid block.
+    bool ExternalClipboard() const { return externalClipboard_; }
+    void SetExternalClipboard(bool Value) { externalClipboard_ = Value; }
     bool clickToEdit() const { return clickToEdit_; }
     void SetclickToEdit(bool Value) { clickToEdit_ = Value; }
     TColor ClientLineColor() const { return clientLineColor_; }
@@ -335,6 +339,8 @@ public:
     void PasteCells(TCellCoord DestCell);
     bool CanPasteCells() const;
     bool CanPasteTo(TCellRange Dest) const;
+    // Paste of the text/html or text/plain other programs put (ExternalClipboard).
+    void PasteExternal(TCellCoord DestCell);
     void ReadClipboardHeader(TPoint& SrcTopLeft, TPoint& SrcSize) const;
     // Raises EClipboardException "Cannot open clipboard" when the system refuses.
     static void OpenGridClipboard();
@@ -533,6 +539,7 @@ private:
     bool autoUpdate_ = true;
     TBorderStyle borderStyle_ = bsSingle;
     bool clearForeTextOnly_ = false;
+    bool externalClipboard_ = false;
     bool clickToEdit_ = false;
     TColor clientLineColor_ = clSilver;
     bool clientSizeable_ = false;

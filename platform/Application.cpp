@@ -109,6 +109,10 @@ std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format) {
     if (!GetClipboardData(Format, bytes)) return std::nullopt;
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+void SetClipboardItems(const std::vector<TClipboardItem>& Items) { Platform().SetClipboardItems(Items); }
+bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
+    return Platform().GetClipboardMime(MimeType, Bytes);
+}
 size_t GetClipboardDataSize(uint16_t Format) {
     std::string name = ClipboardFormatName(Format);
     return name.empty() ? 0 : Platform().ClipboardDataSize(name);

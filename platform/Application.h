@@ -60,6 +60,15 @@ struct TPrinterInfo {
     int32_t PageWidth = 0, PageHeight = 0;  // printable page size in dots
 };
 
+// One format of a clipboard content put in one go: a private format under its
+// registered name, or a standard MIME type ("text/plain", "text/html") that other
+// programs read. Text formats are UTF-8.
+struct TClipboardItem {
+    std::string Format;
+    bool Mime = false;
+    std::vector<char> Bytes;
+};
+
 // Implemented by platform/headless and platform/qt.
 class IPlatform {
 public:
@@ -86,6 +95,11 @@ public:
     virtual size_t ClipboardDataSize(std::string_view FormatName) = 0;
     virtual std::optional<std::string> GetClipboardText() = 0;
     virtual void SetClipboardText(std::string_view Text) = 0;
+    // Replaces the clipboard's content by all of Items at once (other programs see
+    // them together); the clipboard need not be open.
+    virtual void SetClipboardItems(const std::vector<TClipboardItem>& Items) = 0;
+    // The data of a standard MIME type; false (Bytes untouched) when there is none.
+    virtual bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) = 0;
 
     // Shows Menu at screen point (X, Y) and runs the chosen item's click handler.
     virtual void Popup(TPopupMenu& Menu, int32_t X, int32_t Y) = 0;
@@ -139,6 +153,9 @@ std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format);
 bool GetClipboardData(uint16_t Format, std::vector<char>& Bytes);
 // The byte size of the data stored under Format (GlobalSize of its block), 0 when there is none.
 size_t GetClipboardDataSize(uint16_t Format);
+// Several formats in one go (see IPlatform::SetClipboardItems), and a standard MIME type's data.
+void SetClipboardItems(const std::vector<TClipboardItem>& Items);
+bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes);
 
 // Screen: the cursor table, shared by all threads. An entry that is replaced
 // stays alive for whoever still holds it.

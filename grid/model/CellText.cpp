@@ -69,28 +69,37 @@ void TCustomTavoGrid::GetBackText(int32_t ACol, int32_t ARow, std::string& S) co
     S = CellAt(ACol, ARow).BackText.str();
 }
 
+bool NormaliseForeText(const TCellInfo& Cell, std::string_view S, std::string& Out, const char*& Rejection) {
+    Rejection = nullptr;
+    try {
+        switch (Cell.DataStyle) {
+            case dsNumber:
+                Rejection = SInvalidNumber;
+                Out = FormatNumberText(S, Cell.IntLength, Cell.DecLength, Cell.TrailingZero, Cell.ZeroNull,
+                                       Cell.ThousandSep);
+                break;
+            case dsDate:
+                Rejection = SInvalidDate;
+                Out = S.empty() ? std::string() : FormatDateTime(SDateStoreFormat, StrToDate(S));
+                break;
+            case dsTime:
+                Rejection = SInvalidTime;
+                Out = S.empty() ? std::string() : FormatDateTime(STimeStoreFormat, StrToTime(S));
+                break;
+            default: Out = std::string(S); break;
+        }
+    } catch (const EConvertError&) {
+        return false;
+    }
+    return true;
+}
+
 void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S) {
     const TCellInfo& c = CellAt(ACol, ARow);
     if (c.ForeText != S) {
         std::string value;
         const char* rejection = nullptr;
-        try {
-            switch (c.DataStyle) {
-                case dsNumber:
-                    rejection = SInvalidNumber;
-                    value = FormatNumberText(S, c.IntLength, c.DecLength, c.TrailingZero, c.ZeroNull, c.ThousandSep);
-                    break;
-                case dsDate:
-                    rejection = SInvalidDate;
-                    if (!S.empty()) value = FormatDateTime(SDateStoreFormat, StrToDate(S));
-                    break;
-                case dsTime:
-                    rejection = SInvalidTime;
-                    if (!S.empty()) value = FormatDateTime(STimeStoreFormat, StrToTime(S));
-                    break;
-                default: value = std::string(S); break;
-            }
-        } catch (const EConvertError&) {
+        if (!NormaliseForeText(c, S, value, rejection)) {
             // Refused: nothing is stored or repainted, and OnSetForeText stays silent.
             ShowErrorBox(CellMessagePrefix(ACol, ARow) + rejection);
             return;

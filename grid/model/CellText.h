@@ -7,6 +7,12 @@
 
 namespace tavo {
 
+struct TCellInfo;
+
+// The front-text rules of Cell's data style, without a message: the stored form of S
+// in Out and true, or false with the refusal's message (65287 .. 65289) in Rejection.
+bool NormaliseForeText(const TCellInfo& Cell, std::string_view S, std::string& Out, const char*& Rejection);
+
 // Removes every thousand separator of the format settings, then trims blanks.
 std::string StripThousandSeparators(std::string_view S);
 // Formats a number text by a cell's number rules; raises EConvertError when S is not a number.

@@ -17,6 +17,8 @@
 
 #include "grid/TavoGrid.h"
 #include "grid/structure/BlockFormat.h"
+#include "grid/structure/ClipboardExchange.h"
+#include "grid/model/CellText.h"
 #include "platform/Application.h"
 
 namespace tavo {
@@ -160,6 +162,23 @@ void TCustomTavoGrid::EmptyGridClipboard() {
 
 void TCustomTavoGrid::CopyCells(TCellRange Range) {
     SaveBlock(Range);
+    if (externalClipboard_) {
+        // The block first, then text and HTML for other programs, put together.
+        struct TClearOnExit {
+            TCustomTavoGrid& Grid;
+            ~TClearOnExit() { Grid.ClearBlock(); }
+        } clear{*this};
+        const TExchangeTable table = GridRangeToTable(*this, Range);
+        std::vector<TClipboardItem> items(3);
+        items[0] = {GridClipboardFormatName, false, {}};
+        items[0].Bytes.swap(blockBuffer_);
+        const std::string tsv = WriteTsv(table), html = WriteHtml(table);
+        items[1] = {"text/plain", true, std::vector<char>(tsv.begin(), tsv.end())};
+        items[2] = {"text/html", true, std::vector<char>(html.begin(), html.end())};
+        TClipboardSession open;
+        SetClipboardItems(items);
+        return;
+    }
     EmptyGridClipboard();
     {
         TClipboardSession open;
@@ -184,7 +203,11 @@ bool TCustomTavoGrid::CanPasteCells() const {
     // Asked when a menu pops up: a clipboard another program holds open means
     // nothing can be pasted now, not an error.
     if (!OpenClipboard()) return false;
-    const size_t size = GetClipboardDataSize(GridClipboardFormat);
+    size_t size = GetClipboardDataSize(GridClipboardFormat);
+    if (size == 0 && externalClipboard_) {
+        std::vector<char> bytes;
+        if (GetClipboardMime("text/html", bytes) || GetClipboardMime("text/plain", bytes)) size = bytes.size();
+    }
     CloseClipboard();
     return size != 0;
 }
@@ -215,9 +238,14 @@ void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
         TCustomTavoGrid& Grid;
         ~TClearOnExit() { Grid.ClearBlock(); }
     } clear{*this};
+    bool block = false;
     {
         TClipboardSession open;
-        if (!GetClipboardData(GridClipboardFormat, blockBuffer_)) return;
+        block = GetClipboardData(GridClipboardFormat, blockBuffer_);
+    }
+    if (!block) {
+        if (externalClipboard_) PasteExternal(DestCell);
+        return;
     }
     // The header is taken from the bytes that will be loaded, not read from the
     // clipboard a second time: another program may have replaced it meanwhile.
@@ -236,6 +264,38 @@ void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
     SetSelectedRange(dest);
     RepaintRange(SelectedRange());
     if (OnPasteCells) OnPasteCells(this, srcTopLeft, srcSize, dest);
+}
+
+void TCustomTavoGrid::PasteExternal(TCellCoord DestCell) {
+    // HTML keeps merges and formats; text only the texts. A reader refuses what is
+    // beyond its limits, and a table beyond the grid is refused by CanPasteTo.
+    std::vector<char> bytes, text;
+    bool hasHtml = false, hasText = false;
+    {
+        TClipboardSession open;
+        hasHtml = GetClipboardMime("text/html", bytes);
+        hasText = GetClipboardMime("text/plain", text);
+    }
+    std::optional<TExchangeTable> table;
+    bool html = false;
+    if (hasHtml) {
+        table = ReadHtml(std::string_view(bytes.data(), bytes.size()));
+        html = table && table->Cols > 0;
+    }
+    if (!html) {
+        if (!hasText) return;
+        table = ReadTsv(std::string_view(text.data(), text.size()));
+    }
+    if (!table || table->Cols <= 0 || table->Rows <= 0) return;
+    const TTablePasteResult r = PasteTable(*this, *table, DestCell, html);
+    if (!r.Pasted) {
+        ShowErrorBox(SCannotPaste);
+        return;
+    }
+    SetSelectedRange(r.Dest);
+    RepaintRange(SelectedRange());
+    if (r.Refused > 0) ShowErrorBox(PasteRefusedMessage(r.Refused, r.FirstRefused));
+    if (OnPasteCells) OnPasteCells(this, TPoint{0, 0}, TPoint{table->Cols, table->Rows}, r.Dest);
 }
 
 }  // namespace tavo

@@ -58,6 +58,7 @@ void HeadlessPlatform::CloseClipboard() {
 void HeadlessPlatform::EmptyClipboard() {
     std::lock_guard lock(mutex_);
     clipboard_.clear();
+    clipboardMime_.clear();
     clipboardText_.reset();
 }
 void HeadlessPlatform::SetClipboardData(std::string_view FormatName, std::span<const char> Bytes) {
@@ -83,6 +84,39 @@ std::optional<std::string> HeadlessPlatform::GetClipboardText() {
 void HeadlessPlatform::SetClipboardText(std::string_view Text) {
     std::lock_guard lock(mutex_);
     clipboardText_ = std::string(Text);
+}
+
+void HeadlessPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Items) {
+    std::lock_guard lock(mutex_);
+    clipboard_.clear();
+    clipboardMime_.clear();
+    clipboardText_.reset();
+    for (const TClipboardItem& item : Items) {
+        if (!item.Mime) {
+            clipboard_[item.Format] = item.Bytes;
+        } else if (item.Format == "text/plain") {
+            clipboardText_ = std::string(item.Bytes.begin(), item.Bytes.end());
+        } else {
+            clipboardMime_[item.Format] = item.Bytes;
+        }
+    }
+}
+bool HeadlessPlatform::GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
+    std::lock_guard lock(mutex_);
+    if (MimeType == "text/plain") {
+        if (!clipboardText_) return false;
+        Bytes.assign(clipboardText_->begin(), clipboardText_->end());
+        return true;
+    }
+    auto it = clipboardMime_.find(MimeType);
+    if (it == clipboardMime_.end()) return false;
+    Bytes = it->second;
+    return true;
+}
+void HeadlessPlatform::SetClipboardMime(std::string_view MimeType, std::string_view Data) {
+    std::lock_guard lock(mutex_);
+    if (MimeType == "text/plain") clipboardText_ = std::string(Data);
+    else clipboardMime_[std::string(MimeType)].assign(Data.begin(), Data.end());
 }
 
 void HeadlessPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {

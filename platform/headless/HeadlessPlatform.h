@@ -62,6 +62,10 @@ public:
     size_t ClipboardDataSize(std::string_view FormatName) override;
     std::optional<std::string> GetClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
+    void SetClipboardItems(const std::vector<TClipboardItem>& Items) override;
+    bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) override;
+    // What another program would put: the MIME types it offers (empty Items: nothing).
+    void SetClipboardMime(std::string_view MimeType, std::string_view Data);
     bool ClipboardOpen() const { return clipboardOpen_; }
 
     // Popup menus: what was shown, and an optional scripted choice (the item to click).
@@ -120,6 +124,7 @@ private:
     std::map<std::thread::id, HeadlessControlPeer*> focus_;
     bool clipboardOpen_ = false;
     std::map<std::string, std::vector<char>, std::less<>> clipboard_;
+    std::map<std::string, std::vector<char>, std::less<>> clipboardMime_;  // standard MIME types but text/plain
     std::optional<std::string> clipboardText_;
 };
 

@@ -263,6 +263,38 @@ void QtPlatform::SetClipboardText(std::string_view Text) {
     QGuiApplication::clipboard()->setText(ToQString(Text));
 }
 
+void QtPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Items) {
+    // One QMimeData with every format: other programs see them together.
+    auto data = std::make_unique<QMimeData>();
+    for (const TClipboardItem& item : Items) {
+        const std::span<const char> bytes(item.Bytes);
+        if (!item.Mime) data->setData(QString::fromStdString(ClipboardMimeType(item.Format)), ToByteArray(bytes));
+        else if (item.Format == "text/plain") data->setText(QString::fromUtf8(item.Bytes.data(), static_cast<qsizetype>(item.Bytes.size())));
+        else if (item.Format == "text/html") data->setHtml(QString::fromUtf8(item.Bytes.data(), static_cast<qsizetype>(item.Bytes.size())));
+        else data->setData(QString::fromStdString(item.Format), ToByteArray(bytes));
+    }
+    pending_.reset();
+    QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+bool QtPlatform::GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data) return false;
+    if (MimeType == "text/plain") {
+        // Qt decodes the text the owner offers (UTF-8 strings, Latin-1 STRING, ...).
+        if (!data->hasText()) return false;
+        const QByteArray utf8 = data->text().toUtf8();
+        Bytes.assign(utf8.constData(), utf8.constData() + utf8.size());
+        return true;
+    }
+    const QString mime = QString::fromStdString(std::string(MimeType));
+    if (!data->hasFormat(mime)) return false;
+    // The raw bytes: an HTML document declares its own encoding (or carries a BOM).
+    const QByteArray bytes = data->data(mime);
+    Bytes.assign(bytes.constData(), bytes.constData() + bytes.size());
+    return true;
+}
+
 // ---------------------------------------------------------------- menus
 
 void QtPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {

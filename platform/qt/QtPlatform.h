@@ -72,6 +72,8 @@ public:
     size_t ClipboardDataSize(std::string_view FormatName) override;
     std::optional<std::string> GetClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
+    void SetClipboardItems(const std::vector<TClipboardItem>& Items) override;
+    bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) override;
 
     void Popup(TPopupMenu& Menu, int32_t X, int32_t Y) override;
 

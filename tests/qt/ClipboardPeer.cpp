@@ -8,6 +8,12 @@
 //   tavogrid-clipboard-peer drive   runs one copy and one paste process against the X server
 //                                   of DISPLAY (the xcb platform) and compares the snapshots;
 //                                   exit 0 when they agree
+//   copy-external / paste-external / drive-external
+//                                   the same with ExternalClipboard: the copying grid offers
+//                                   text/plain and text/html too, and the pasting process reads
+//                                   the HTML table the other process offers (as another program
+//                                   would) and pastes it into a grid; the texts and the merged
+//                                   area must arrive
 //
 // The test ClipboardAcrossProcesses runs "drive" under xvfb-run.
 #include <poll.h>
@@ -23,7 +29,12 @@
 #include <sstream>
 #include <string>
 
+#include <vector>
+
 #include "grid/TavoGrid.h"
+#include "grid/structure/ClipboardExchange.h"
+#include "grid/structure/TextExchange.h"
+#include "platform/Application.h"
 #include "platform/qt/QtPlatform.h"
 
 namespace {
@@ -75,13 +86,34 @@ void FillSource(TTavoGrid& Grid) {
     odd.ForeText = "1,234.5000 😀";
 }
 
-int Copy() {
+// Texts of R by rows, and the merged areas of its masters relative to R.
+std::string TextSnapshot(const TCustomTavoGrid& Grid, TCellRange R) {
+    std::ostringstream out;
+    for (int32_t r = R.Top; r <= R.Bottom; ++r)
+        for (int32_t c = R.Left; c <= R.Right; ++c) {
+            const TCellInfo& i = Grid.GetCellInfo(c, r);
+            const TCellRange& a = i.MergeArea;
+            if (a.Left != c || a.Top != r) continue;  // covered
+            out << c - R.Left << ',' << r - R.Top << " [" << (i.ShowForeText ? i.ForeText.view() : i.BackText.view())
+                << "] " << a.Right - a.Left + 1 << 'x' << a.Bottom - a.Top + 1 << '\n';
+        }
+    return out.str();
+}
+
+int Copy(bool External) {
     TTavoGrid grid(nullptr);
     grid.SetColCount(12);
     grid.SetRowCount(12);
+    grid.SetExternalClipboard(External);
     FillSource(grid);
-    grid.CopyCells(Source);
-    std::cout << Snapshot(grid, Source) << "ready" << std::endl;
+    if (External) {
+        grid.GetCellInfo(4, 5).ForeText = "1234.5";  // a number the pasting cell takes as it stands
+        grid.CopyCells(Source);
+        std::cout << TextSnapshot(grid, Source) << "ready" << std::endl;
+    } else {
+        grid.CopyCells(Source);
+        std::cout << Snapshot(grid, Source) << "ready" << std::endl;
+    }
     // Serve the selection until the driver closes our input.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -107,6 +139,28 @@ int Paste() {
     return 0;
 }
 
+// Reads the HTML another process offers and pastes it as a program without the
+// grid's block would: through the platform's text/html and the exchange reader.
+int PasteExternal() {
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(12);
+    grid.SetRowCount(12);
+    std::vector<char> html, text;
+    if (!OpenClipboard()) return 2;
+    const bool hasHtml = GetClipboardMime("text/html", html), hasText = GetClipboardMime("text/plain", text);
+    CloseClipboard();
+    if (!hasHtml || !hasText) {
+        std::cout << "the other process offers no " << (hasHtml ? "text/plain" : "text/html") << std::endl;
+        return 2;
+    }
+    const auto table = ReadHtml(std::string_view(html.data(), html.size()));
+    if (!table) return std::cout << "no table in the HTML" << std::endl, 3;
+    const TTablePasteResult r = PasteTable(grid, *table, PasteAt, true);
+    if (!r.Pasted) return std::cout << "refused" << std::endl, 3;
+    std::cout << TextSnapshot(grid, r.Dest) << "ready" << std::endl;
+    return 0;
+}
+
 // Reads Fd until a line "ready" arrives; false on end of file or after Seconds.
 bool ReadUntilReady(int Fd, std::string& Out, int Seconds) {
     char buffer[4096];
@@ -120,7 +174,9 @@ bool ReadUntilReady(int Fd, std::string& Out, int Seconds) {
     }
 }
 
-int Drive(const char* Self) {
+int Drive(const char* Self, bool External) {
+    const char* copyMode = External ? "copy-external" : "copy";
+    const char* pasteMode = External ? "paste-external" : "paste";
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int toCopy[2], fromCopy[2];
     if (pipe(toCopy) != 0 || pipe(fromCopy) != 0) return 10;
@@ -129,7 +185,7 @@ int Drive(const char* Self) {
         dup2(toCopy[0], STDIN_FILENO);
         dup2(fromCopy[1], STDOUT_FILENO);
         close(toCopy[0]), close(toCopy[1]), close(fromCopy[0]), close(fromCopy[1]);
-        execl("/proc/self/exe", Self, "copy", static_cast<char*>(nullptr));
+        execl("/proc/self/exe", Self, copyMode, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(toCopy[0]);
@@ -146,7 +202,7 @@ int Drive(const char* Self) {
         if (paster == 0) {
             dup2(fromPaste[1], STDOUT_FILENO);
             close(fromPaste[0]), close(fromPaste[1]);
-            execl("/proc/self/exe", Self, "paste", static_cast<char*>(nullptr));
+            execl("/proc/self/exe", Self, pasteMode, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fromPaste[1]);
@@ -171,12 +227,13 @@ int Drive(const char* Self) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "drive") return Drive(argv[0]);
-    if (mode != "copy" && mode != "paste") {
-        std::cerr << "usage: " << argv[0] << " copy|paste|drive\n";
+    if (mode == "drive" || mode == "drive-external") return Drive(argv[0], mode == "drive-external");
+    if (mode != "copy" && mode != "paste" && mode != "copy-external" && mode != "paste-external") {
+        std::cerr << "usage: " << argv[0] << " copy|paste|drive|copy-external|paste-external|drive-external\n";
         return 64;
     }
     QApplication app(argc, argv);
     tavo::qt::UseQtPlatform();
-    return mode == "copy" ? Copy() : Paste();
+    if (mode == "copy" || mode == "copy-external") return Copy(mode == "copy-external");
+    return mode == "paste" ? Paste() : PasteExternal();
 }

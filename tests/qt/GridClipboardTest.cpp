@@ -59,24 +59,87 @@ TEST_F(GridClipboard, TextFromAnotherProgramIsNotABlock) {
     EXPECT_EQ(target_.GetCellInfo(1, 1).ForeText, "kept");
 }
 
+TEST_F(GridClipboard, ExternalClipboardOffersBlockTextAndHtmlInOneMimeData) {
+    source_.SetExternalClipboard(true);
+    source_.GetCellInfo(1, 1).ForeText = "宋体字";
+    source_.GetCellInfo(2, 1).ForeText = "b\tc";
+    source_.CopyCells({1, 1, 2, 1});
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QStringList formats = data->formats();
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.front(), BlockMime) << "the grid's own block first";
+    EXPECT_TRUE(formats.contains(QStringLiteral("text/plain")));
+    EXPECT_TRUE(formats.contains(QStringLiteral("text/html")));
+    EXPECT_EQ(data->text(), QStringLiteral("宋体字\t\"b\tc\"\n"));
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<table")));
+    EXPECT_TRUE(data->html().contains(QStringLiteral("宋体字")));
+    // A grid that keeps to itself pastes the block as ever.
+    target_.PasteCells({3, 3});
+    EXPECT_EQ(target_.GetCellInfo(3, 3).ForeText, "宋体字");
+}
+
+TEST_F(GridClipboard, HtmlAndTextFromAnotherProgramPasteWhenExternalClipboardIsOn) {
+    target_.SetExternalClipboard(true);
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<table><tr><td colspan=2><b>合并</b></td></tr><tr><td>x</td><td>y</td></tr></table>"));
+    mime->setText(QStringLiteral("ignored\tfor html\n"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(target_.CanPasteCells());
+    target_.PasteCells({2, 2});
+    EXPECT_EQ(target_.GetCellInfo(2, 2).ForeText, "合并");
+    EXPECT_EQ(target_.GetMergeArea(3, 2), (TCellRange{2, 2, 3, 2}));
+    EXPECT_TRUE(target_.GetCellInfo(2, 2).FontStyle & FontStyleBit(fsBold));
+    EXPECT_EQ(target_.GetCellInfo(3, 3).ForeText, "y");
+    QGuiApplication::clipboard()->setText(QStringLiteral("一\t二\r\n三\r\n"));
+    target_.PasteCells({5, 5});
+    EXPECT_EQ(target_.GetCellInfo(6, 5).ForeText, "二");
+    EXPECT_EQ(target_.GetCellInfo(5, 6).ForeText, "三");
+}
+
 #ifdef TAVOGRID_CLIPBOARD_PEER
+// Runs the peer's Mode under xvfb-run: its exit status and output; skipped when Xvfb cannot run.
+struct TPeerRun {
+    bool Skip = false;
+    int Status = -1;
+    std::string Output;
+};
+
+TPeerRun RunPeer(const char* Mode) {
+    TPeerRun run;
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0) {
+        run.Skip = true;
+        run.Output = "Xvfb is not installed";
+        return run;
+    }
+    const std::string command = std::string("xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp' '") +
+                                TAVOGRID_CLIPBOARD_PEER + "' " + Mode + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.Output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.Skip = run.Output.find("Xvfb failed to start") != std::string::npos ||
+               run.Output.find("could not connect to display") != std::string::npos;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 // Copy in one process, paste in another, against one Xvfb server (xcb platform).
 TEST(ClipboardAcrossProcesses, BlockCopiedInOneProcessPastesTheSameCellsInAnother) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb is not installed";
-    const std::string command =
-        std::string("xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp' '") + TAVOGRID_CLIPBOARD_PEER + "' drive 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = pclose(pipe);
-    if (output.find("Xvfb failed to start") != std::string::npos || output.find("could not connect to display") != std::string::npos)
-        GTEST_SKIP() << "Xvfb cannot run here:\n" << output;
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("楷体_GB2312"), std::string::npos) << output;
+    const TPeerRun run = RunPeer("drive");
+    if (run.Skip) GTEST_SKIP() << run.Output;
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("楷体_GB2312"), std::string::npos) << run.Output;
+}
+
+// The same with ExternalClipboard: the other process reads the HTML table the
+// copying process offers beside its block, with the texts and the merged area.
+TEST(ClipboardAcrossProcesses, HtmlOfferedByOneProcessPastesWithItsMergeInAnother) {
+    const TPeerRun run = RunPeer("drive-external");
+    if (run.Skip) GTEST_SKIP() << run.Output;
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("0,0 [格2,2] 2x2"), std::string::npos) << run.Output;
 }
 #endif
 

@@ -1,0 +1,164 @@
+// Cells to an exchange table and back (see ClipboardExchange.h), and the copy
+// and paste of tables through the clipboard's text/plain and text/html.
+#include "grid/structure/ClipboardExchange.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "grid/TavoGrid.h"
+#include "grid/model/CellText.h"
+
+namespace tavo {
+
+namespace {
+
+uint32_t ToRgb(TColor C) {
+    const uint32_t bgr = ColorToRGB(C);
+    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+TColor FromRgb(uint32_t Rgb) {
+    return static_cast<TColor>(((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF));
+}
+
+TExchangeFormat FormatOf(const TCellInfo& I) {
+    TExchangeFormat f;
+    if (!I.FontName.empty()) f.FontName = I.FontName.str();
+    if (I.FontSize > 0) f.FontSize = I.FontSize;
+    f.Bold = (I.FontStyle & FontStyleBit(fsBold)) != 0;
+    f.Italic = (I.FontStyle & FontStyleBit(fsItalic)) != 0;
+    f.Underline = (I.FontStyle & FontStyleBit(fsUnderline)) != 0;
+    if (I.FontColor != clNone) f.FontColor = ToRgb(I.FontColor);
+    if (I.Color != clNone) f.Background = ToRgb(I.Color);
+    f.HAlign = I.AlignMode % 3;
+    f.VAlign = I.AlignMode / 3;
+    f.Border[0] = I.DrawTop;
+    f.Border[1] = I.DrawLeft;
+    f.Border[2] = I.DrawBottom;
+    f.Border[3] = I.DrawRight;
+    if (I.LineWidth > 0) f.BorderWidth = I.LineWidth;
+    return f;
+}
+
+void ApplyFormat(const TExchangeFormat& f, TCellInfo& I) {
+    if (f.FontName) I.FontName = TText(*f.FontName);
+    if (f.FontSize) I.FontSize = std::clamp(*f.FontSize, 1, 1638);
+    auto bit = [&](const std::optional<bool>& on, TFontStyle s) {
+        if (!on) return;
+        if (*on) I.FontStyle = static_cast<TFontStyles>(I.FontStyle | FontStyleBit(s));
+        else I.FontStyle = static_cast<TFontStyles>(I.FontStyle & ~FontStyleBit(s));
+    };
+    bit(f.Bold, fsBold);
+    bit(f.Italic, fsItalic);
+    bit(f.Underline, fsUnderline);
+    if (f.FontColor) I.FontColor = FromRgb(*f.FontColor);
+    if (f.Background) I.Color = FromRgb(*f.Background);
+    if (f.HAlign || f.VAlign) {
+        const int h = std::clamp(f.HAlign.value_or(I.AlignMode % 3), 0, 2);
+        const int v = std::clamp(f.VAlign.value_or(I.AlignMode / 3), 0, 2);
+        I.AlignMode = static_cast<TAlignMode>(v * 3 + h);
+    }
+    if (f.Border[0]) I.DrawTop = *f.Border[0];
+    if (f.Border[1]) I.DrawLeft = *f.Border[1];
+    if (f.Border[2]) I.DrawBottom = *f.Border[2];
+    if (f.Border[3]) I.DrawRight = *f.Border[3];
+    if (f.BorderWidth) I.LineWidth = std::clamp(*f.BorderWidth, 1, 100);
+}
+
+}  // namespace
+
+TExchangeTable GridRangeToTable(const TCustomTavoGrid& Grid, TCellRange Range) {
+    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
+    ClampCell(tl, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
+    ClampCell(br, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
+    TExchangeTable t;
+    if (tl.X > br.X || tl.Y > br.Y) return t;
+    t.Cols = br.X - tl.X + 1;
+    t.Rows = br.Y - tl.Y + 1;
+    t.Cells.resize(static_cast<size_t>(t.Cols) * t.Rows);
+    for (int32_t r = 0; r < t.Rows; ++r)
+        for (int32_t c = 0; c < t.Cols; ++c) {
+            const int32_t gc = tl.X + c, gr = tl.Y + r;
+            const TCellInfo& info = Grid.CellAt(gc, gr);
+            TExchangeCell& cell = t.At(c, r);
+            const TCellRange a = Grid.MergeAreaAt(gc, gr);
+            if (a.Left != gc || a.Top != gr) {
+                // Inside an area whose master is in the range: covered; otherwise the
+                // range cuts the area and this cell stands alone with the master's text.
+                if (a.Left >= tl.X && a.Top >= tl.Y) {
+                    cell.Covered = true;
+                    continue;
+                }
+            } else {
+                cell.ColSpan = std::max(1, std::min(a.Right, br.X) - gc + 1);
+                cell.RowSpan = std::max(1, std::min(a.Bottom, br.Y) - gr + 1);
+            }
+            const TCellInfo& master = Grid.CellAt(a.Left, a.Top);
+            cell.Text = info.ShowForeText ? master.ForeText.str() : master.BackText.str();
+            cell.Format = FormatOf(info);
+        }
+    return t;
+}
+
+TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table, TCellCoord DestCell,
+                             bool WithFormats) {
+    TTablePasteResult result;
+    if (Table.Cols <= 0 || Table.Rows <= 0) return result;
+    auto sat = [](int64_t v) {
+        return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
+    };
+    const TCellRange dest{DestCell.X, DestCell.Y, sat(int64_t{DestCell.X} + Table.Cols - 1),
+                          sat(int64_t{DestCell.Y} + Table.Rows - 1)};
+    if (!Grid.CanPasteTo(dest)) return result;
+    result.Pasted = true;
+    result.Dest = dest;
+    // Each table cell's area in the grid: a master's span over the cells it covers.
+    std::vector<TCellRange> areas;
+    if (WithFormats) {
+        areas.resize(Table.Cells.size());
+        for (int32_t r = 0; r < Table.Rows; ++r)
+            for (int32_t c = 0; c < Table.Cols; ++c) areas[static_cast<size_t>(r) * Table.Cols + c] =
+                    {dest.Left + c, dest.Top + r, dest.Left + c, dest.Top + r};
+        for (int32_t r = 0; r < Table.Rows; ++r)
+            for (int32_t c = 0; c < Table.Cols; ++c) {
+                const TExchangeCell& m = Table.At(c, r);
+                if (m.Covered || (m.ColSpan <= 1 && m.RowSpan <= 1)) continue;
+                const int32_t right = std::min(Table.Cols, c + m.ColSpan), bottom = std::min(Table.Rows, r + m.RowSpan);
+                const TCellRange a{dest.Left + c, dest.Top + r, dest.Left + right - 1, dest.Top + bottom - 1};
+                for (int32_t ar = r; ar < bottom; ++ar)
+                    for (int32_t ac = c; ac < right; ++ac)
+                        if ((ar == r && ac == c) || Table.At(ac, ar).Covered) areas[static_cast<size_t>(ar) * Table.Cols + ac] = a;
+            }
+    }
+    std::string value;
+    const char* rejection = nullptr;
+    Grid.CellModel().WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
+        const size_t i = static_cast<size_t>(r - dest.Top) * Table.Cols + (c - dest.Left);
+        const TExchangeCell& cell = Table.Cells[i];
+        if (WithFormats) {
+            ApplyFormat(cell.Format, Info);
+            Info.MergeArea = areas[i];
+            if (cell.Covered) {
+                // Covered cells hold no text of their own.
+                Info.ForeText = TText();
+                Info.BackText = TText();
+                return;
+            }
+        }
+        if (!Info.ShowForeText) {
+            Info.BackText = TText(cell.Text);
+        } else if (NormaliseForeText(Info, cell.Text, value, rejection)) {
+            Info.ForeText = TText(value);
+        } else if (result.Refused++ == 0) {
+            result.FirstRefused = {c, r};
+        }
+    });
+    return result;
+}
+
+std::string PasteRefusedMessage(int64_t Count, TCellCoord First) {
+    return "有" + std::to_string(Count) + "个单元格的内容不合法,未能粘贴,第一个是" + CellMessagePrefix(First.X, First.Y) +
+           "。";
+}
+
+}  // namespace tavo

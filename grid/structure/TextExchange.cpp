@@ -1,0 +1,333 @@
+// Tab-separated text both ways, the HTML table writer and CSS colours. The HTML
+// reader is in HtmlTableReader.cpp.
+#include "grid/structure/TextExchange.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace tavo {
+
+namespace {
+
+bool IsUtf8(std::string_view S) {
+    size_t i = 0;
+    const size_t n = S.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(S[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || (len == 2 && c < 0xC2) || (len == 4 && c > 0xF4) || i + len > n) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(S[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(std::string_view S) {
+    std::string out;
+    out.reserve(S.size() * 2);
+    for (char ch : S) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Hex(uint32_t Rgb) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", Rgb & 0xFFFFFFu);
+    return buf;
+}
+
+void AppendEscaped(std::string& Out, std::string_view S, bool Breaks) {
+    for (size_t i = 0; i < S.size(); ++i) {
+        const char c = S[i];
+        switch (c) {
+            case '&': Out += "&amp;"; break;
+            case '<': Out += "&lt;"; break;
+            case '>': Out += "&gt;"; break;
+            case '"': Out += "&quot;"; break;
+            case '\'': Out += "&#39;"; break;
+            case '\r':
+                if (Breaks) {
+                    if (i + 1 < S.size() && S[i + 1] == '\n') ++i;
+                    Out += "<br>";
+                } else {
+                    Out += ' ';
+                }
+                break;
+            case '\n': Out += Breaks ? "<br>" : " "; break;
+            case '\0': break;
+            default: Out += c;
+        }
+    }
+}
+
+// The legacy <font size> steps and the points each stands for.
+constexpr std::array<int, 7> LegacySizePoints{8, 10, 12, 14, 18, 24, 36};
+
+int LegacyFontSize(int Points) {
+    for (size_t i = 0; i < LegacySizePoints.size(); ++i)
+        if (Points <= LegacySizePoints[i]) return static_cast<int>(i) + 1;
+    return 7;
+}
+
+constexpr const char* HAlignNames[] = {"left", "center", "right"};
+constexpr const char* VAlignNames[] = {"top", "middle", "bottom"};
+constexpr const char* BorderSides[] = {"top", "left", "bottom", "right"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TSV
+
+std::string WriteTsv(const TExchangeTable& Table) {
+    std::string out;
+    for (int32_t r = 0; r < Table.Rows; ++r) {
+        for (int32_t c = 0; c < Table.Cols; ++c) {
+            if (c > 0) out += '\t';
+            const TExchangeCell& cell = Table.At(c, r);
+            if (cell.Covered) continue;
+            const std::string& t = cell.Text;
+            if (t.find_first_of("\t\r\n\"") == std::string::npos) {
+                out += t;
+                continue;
+            }
+            out += '"';
+            for (char ch : t) {
+                if (ch == '"') out += '"';
+                out += ch;
+            }
+            out += '"';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<TExchangeTable> ReadTsv(std::string_view Text, const TExchangeLimits& Limits) {
+    if (Text.size() > Limits.MaxTextBytes) return std::nullopt;
+    std::string converted;
+    if (!IsUtf8(Text)) {
+        converted = Latin1ToUtf8(Text);
+        Text = converted;
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    int64_t cells = 0;
+    size_t width = 0;
+    bool overflow = false;
+    auto endField = [&] {
+        row.push_back(std::move(field));
+        field.clear();
+        if (row.size() > static_cast<size_t>(Limits.MaxCols) || ++cells > Limits.MaxCells) overflow = true;
+    };
+    auto endRow = [&] {
+        endField();
+        width = std::max(width, row.size());
+        rows.push_back(std::move(row));
+        row.clear();
+        if (rows.size() > static_cast<size_t>(Limits.MaxRows)) overflow = true;
+    };
+    const size_t n = Text.size();
+    size_t i = 0;
+    bool atFieldStart = true;
+    while (i < n && !overflow) {
+        const char c = Text[i];
+        if (atFieldStart && c == '"') {
+            // A quoted field: up to the quote that is not doubled, or the end.
+            ++i;
+            while (i < n) {
+                if (Text[i] == '"') {
+                    if (i + 1 < n && Text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (Text[i] != '\0') field += Text[i];
+                ++i;
+            }
+            atFieldStart = false;
+            continue;
+        }
+        atFieldStart = false;
+        if (c == '\t') {
+            endField();
+            atFieldStart = true;
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            i += (c == '\r' && i + 1 < n && Text[i + 1] == '\n') ? 2 : 1;
+            endRow();
+            atFieldStart = true;
+        } else {
+            if (c != '\0') field += c;
+            ++i;
+        }
+    }
+    if (overflow) return std::nullopt;
+    // A last row without its line break; text ending in one has no extra row.
+    if (!atFieldStart || !row.empty() || (!field.empty())) endRow();
+    if (overflow) return std::nullopt;
+    if (n > 0 && rows.empty()) endRow();  // a single empty quoted field, for example
+    TExchangeTable table;
+    if (rows.empty() || width == 0) return table;
+    if (static_cast<int64_t>(width) * static_cast<int64_t>(rows.size()) > Limits.MaxCells) return std::nullopt;
+    table.Cols = static_cast<int32_t>(width);
+    table.Rows = static_cast<int32_t>(rows.size());
+    table.Cells.resize(static_cast<size_t>(table.Cols) * table.Rows);
+    for (int32_t r = 0; r < table.Rows; ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) table.At(static_cast<int32_t>(c), r).Text = std::move(rows[r][c]);
+    return table;
+}
+
+// ---------------------------------------------------------------- HTML writer
+
+std::string WriteHtml(const TExchangeTable& Table) {
+    std::string out =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+        "<meta charset=\"utf-8\"></head><body>\n"
+        "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse;"
+        "font-weight:normal;font-style:normal;text-decoration:none\">\n";
+    for (int32_t r = 0; r < Table.Rows; ++r) {
+        out += "<tr>";
+        for (int32_t c = 0; c < Table.Cols; ++c) {
+            const TExchangeCell& cell = Table.At(c, r);
+            if (cell.Covered) continue;
+            const TExchangeFormat& f = cell.Format;
+            out += "<td";
+            if (cell.ColSpan > 1) out += " colspan=\"" + std::to_string(cell.ColSpan) + "\"";
+            if (cell.RowSpan > 1) out += " rowspan=\"" + std::to_string(cell.RowSpan) + "\"";
+            if (f.Background) out += " bgcolor=\"" + Hex(*f.Background) + "\"";
+            if (f.HAlign && *f.HAlign >= 0 && *f.HAlign <= 2) out += std::string(" align=\"") + HAlignNames[*f.HAlign] + "\"";
+            if (f.VAlign && *f.VAlign >= 0 && *f.VAlign <= 2) out += std::string(" valign=\"") + VAlignNames[*f.VAlign] + "\"";
+            std::string css;
+            if (f.FontName) {
+                css += "font-family:'";
+                AppendEscaped(css, *f.FontName, false);
+                css += "';";
+            }
+            if (f.FontSize) css += "font-size:" + std::to_string(*f.FontSize) + "pt;";
+            // Only what is set: a plain weight, style or decoration is the default anyway.
+            if (f.Bold.value_or(false)) css += "font-weight:bold;";
+            if (f.Italic.value_or(false)) css += "font-style:italic;";
+            if (f.Underline.value_or(false)) css += "text-decoration:underline;";
+            if (f.FontColor) css += "color:" + Hex(*f.FontColor) + ";";
+            if (f.Background) css += "background-color:" + Hex(*f.Background) + ";";
+            if (f.HAlign && *f.HAlign >= 0 && *f.HAlign <= 2) css += std::string("text-align:") + HAlignNames[*f.HAlign] + ";";
+            if (f.VAlign && *f.VAlign >= 0 && *f.VAlign <= 2) css += std::string("vertical-align:") + VAlignNames[*f.VAlign] + ";";
+            const std::string line = std::to_string(std::max(1, f.BorderWidth.value_or(1))) + "px solid #000000;";
+            if (f.Border[0] && f.Border[0] == f.Border[1] && f.Border[0] == f.Border[2] && f.Border[0] == f.Border[3]) {
+                css += *f.Border[0] ? "border:" + line : std::string("border:none;");
+            } else {
+                for (int s = 0; s < 4; ++s) {
+                    if (!f.Border[s]) continue;
+                    css += std::string("border-") + BorderSides[s] + ":";
+                    css += *f.Border[s] ? line : "none;";
+                }
+            }
+            if (!css.empty()) out += " style=\"" + css + "\"";
+            out += ">";
+            std::string open, close;
+            if (f.FontName || f.FontColor || f.FontSize) {
+                open += "<font";
+                if (f.FontName) {
+                    open += " face=\"";
+                    AppendEscaped(open, *f.FontName, false);
+                    open += "\"";
+                }
+                if (f.FontColor) open += " color=\"" + Hex(*f.FontColor) + "\"";
+                // The legacy size is one of seven steps; the style beside it keeps the points.
+                if (f.FontSize)
+                    open += " size=\"" + std::to_string(LegacyFontSize(*f.FontSize)) + "\" style=\"font-size:" +
+                            std::to_string(*f.FontSize) + "pt\"";
+                open += ">";
+                close = "</font>" + close;
+            }
+            if (f.Bold.value_or(false)) open += "<b>", close = "</b>" + close;
+            if (f.Italic.value_or(false)) open += "<i>", close = "</i>" + close;
+            if (f.Underline.value_or(false)) open += "<u>", close = "</u>" + close;
+            out += open;
+            AppendEscaped(out, cell.Text, true);
+            out += close;
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    out += "</table>\n</body></html>\n";
+    return out;
+}
+
+// ---------------------------------------------------------------- colours
+
+std::optional<uint32_t> ParseCssColor(std::string_view S) {
+    while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+    while (!S.empty() && (S.back() == ' ' || S.back() == '\t' || S.back() == ';')) S.remove_suffix(1);
+    if (S.empty()) return std::nullopt;
+    std::string low(S);
+    std::transform(low.begin(), low.end(), low.begin(), [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    auto hexDigit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    // Legacy attributes often leave the "#" out.
+    std::string_view h = low;
+    if (!h.empty() && h.front() == '#') h.remove_prefix(1);
+    if (h.size() == 6 || h.size() == 3) {
+        bool ok = true;
+        for (char c : h) ok = ok && hexDigit(c) >= 0;
+        if (ok) {
+            if (h.size() == 3) {
+                uint32_t v = 0;
+                for (char c : h) v = (v << 8) | static_cast<uint32_t>(hexDigit(c) * 17);
+                return v;
+            }
+            uint32_t v = 0;
+            for (char c : h) v = (v << 4) | static_cast<uint32_t>(hexDigit(c));
+            return v;
+        }
+    }
+    if (low.rfind("rgb", 0) == 0) {
+        const size_t open = low.find('('), close = low.find(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+        uint32_t v = 0;
+        int parts = 0;
+        size_t p = open + 1;
+        while (parts < 3 && p < close) {
+            while (p < close && (low[p] == ' ' || low[p] == ',')) ++p;
+            long n = 0;
+            size_t start = p;
+            while (p < close && low[p] >= '0' && low[p] <= '9' && n < 1000) n = n * 10 + (low[p++] - '0');
+            if (p == start) return std::nullopt;
+            while (p < close && low[p] >= '0' && low[p] <= '9') ++p;
+            if (p < close && low[p] == '%') {
+                n = n * 255 / 100;
+                ++p;
+            }
+            v = (v << 8) | static_cast<uint32_t>(std::clamp<long>(n, 0, 255));
+            ++parts;
+        }
+        if (parts != 3) return std::nullopt;
+        return v;
+    }
+    static constexpr std::pair<const char*, uint32_t> names[] = {
+        {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000},    {"lime", 0x00FF00},  {"green", 0x008000},
+        {"blue", 0x0000FF},  {"yellow", 0xFFFF00}, {"aqua", 0x00FFFF},  {"cyan", 0x00FFFF},  {"fuchsia", 0xFF00FF},
+        {"magenta", 0xFF00FF}, {"silver", 0xC0C0C0}, {"gray", 0x808080}, {"grey", 0x808080}, {"maroon", 0x800000},
+        {"olive", 0x808000}, {"navy", 0x000080},  {"purple", 0x800080}, {"teal", 0x008080},  {"orange", 0xFFA500},
+        {"windowtext", 0x000000}};
+    for (const auto& [name, rgb] : names)
+        if (low == name) return rgb;
+    return std::nullopt;
+}
+
+}  // namespace tavo

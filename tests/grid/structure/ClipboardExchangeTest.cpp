@@ -1,0 +1,196 @@
+// ExternalClipboard on a headless grid: what copy puts for other programs, and
+// text and HTML pasted through the block paste's checks and the cells' rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "grid/TavoGrid.h"
+#include "grid/model/CellStoreTestSupport.h"
+#include "grid/model/CellText.h"
+#include "grid/structure/ClipboardExchange.h"
+#include "platform/Application.h"
+
+namespace tavo {
+namespace {
+
+using testing::GridFixture;
+using testing::MergeForTest;
+
+class ClipboardExchange : public GridFixture {
+protected:
+    void SetUp() override {
+        grid_.reset();
+        GridFixture::SetUp();
+        grid_ = std::make_unique<TTavoGrid>(nullptr);
+        grid_->SetColCount(8);
+        grid_->SetRowCount(8);
+        grid_->SetExternalClipboard(true);
+        grid_->OnPasteCells = [this](TObject*, TPoint, TPoint Size, TCellRange Dest) {
+            ++pastes_;
+            lastSize_ = Size;
+            lastDest_ = Dest;
+        };
+    }
+    TTavoGrid& Grid() { return *grid_; }
+    std::string Mime(const char* Type) {
+        std::vector<char> b;
+        if (!GetClipboardMime(Type, b)) return "<none>";
+        return std::string(b.begin(), b.end());
+    }
+    void PutMime(const char* Type, std::string_view Data) {
+        Platform().EmptyClipboard();
+        Platform().SetClipboardMime(Type, Data);
+    }
+    std::string Fore(int32_t c, int32_t r) { return Grid().CellAt(c, r).ForeText.str(); }
+
+    std::unique_ptr<TTavoGrid> grid_;
+    int pastes_ = 0;
+    TPoint lastSize_{};
+    TCellRange lastDest_{};
+};
+
+TEST_F(ClipboardExchange, OffByDefaultAndStreamedSoAGridBehavesAsBefore) {
+    TTavoGrid plain(nullptr);
+    EXPECT_FALSE(plain.ExternalClipboard());
+    plain.GetCellInfo(1, 1).ForeText = "a";
+    plain.CopyCells({1, 1, 1, 1});
+    EXPECT_EQ(Mime("text/plain"), "<none>");
+    EXPECT_EQ(Mime("text/html"), "<none>");
+    Platform().EmptyClipboard();
+    Platform().SetClipboardMime("text/plain", "x");
+    EXPECT_FALSE(plain.CanPasteCells()) << "text is not pasteable while the property is off";
+    EXPECT_TRUE(Grid().CanPasteCells());
+}
+
+TEST_F(ClipboardExchange, CopyPutsTheBlockTextAndHtmlTogether) {
+    Grid().GetCellInfo(1, 1).ForeText = "a\tb";
+    Grid().GetCellInfo(2, 1).ForeText = "fore";
+    Grid().GetCellInfo(2, 1).BackText = "back";
+    Grid().GetCellInfo(2, 1).ShowForeText = false;
+    Grid().CopyCells({1, 1, 2, 2});
+    EXPECT_NE(GetClipboardDataSize(GridClipboardFormat), 0u) << "the grid's own block is still there";
+    EXPECT_EQ(Mime("text/plain"), "\"a\tb\"\tback\n\t\n");
+    EXPECT_NE(Mime("text/html").find("<table"), std::string::npos);
+    EXPECT_FALSE(Platform().ClipboardOpen());
+}
+
+TEST_F(ClipboardExchange, HtmlRoundTripKeepsTextsMergesAndFormats) {
+    TTavoGrid source(nullptr);
+    source.SetColCount(8);
+    source.SetRowCount(8);
+    source.SetExternalClipboard(true);
+    source.GetCellInfo(1, 1).ForeText = "merged";
+    MergeForTest(source, {1, 1, 2, 2});
+    TCellInfo& f = source.GetCellInfo(3, 1);
+    f.ForeText = "styled";
+    f.FontName = "Noto Serif";
+    f.FontSize = 16;
+    f.FontStyle = FontStyleBit(fsBold) | FontStyleBit(fsUnderline);
+    f.FontColor = 0x0000FF;  // red, as a TColor
+    f.Color = 0x00FFFF;      // yellow
+    f.AlignMode = taBottomRight;
+    f.DrawTop = true;
+    f.DrawLeft = false;
+    f.LineWidth = 2;
+    source.GetCellInfo(3, 2).ForeText = "two\nlines";
+    source.CopyCells({1, 1, 3, 2});
+    // Another program's paste: only the HTML reaches it.
+    const std::string html = Mime("text/html");
+    PutMime("text/html", html);
+    Grid().PasteCells({4, 5});
+    ASSERT_EQ(pastes_, 1);
+    EXPECT_EQ(lastDest_, (TCellRange{4, 5, 6, 6}));
+    EXPECT_EQ(Fore(4, 5), "merged");
+    EXPECT_EQ(Grid().MergeAreaAt(5, 6), (TCellRange{4, 5, 5, 6}));
+    const TCellInfo& g = Grid().CellAt(6, 5);
+    EXPECT_EQ(g.ForeText.str(), "styled");
+    EXPECT_EQ(g.FontName.str(), "Noto Serif");
+    EXPECT_EQ(g.FontSize, 16);
+    EXPECT_EQ(g.FontStyle, FontStyleBit(fsBold) | FontStyleBit(fsUnderline));
+    EXPECT_EQ(g.FontColor, 0x0000FF);
+    EXPECT_EQ(g.Color, 0x00FFFF);
+    EXPECT_EQ(g.AlignMode, taBottomRight);
+    EXPECT_TRUE(g.DrawTop);
+    EXPECT_FALSE(g.DrawLeft);
+    EXPECT_EQ(g.LineWidth, 2);
+    EXPECT_EQ(Fore(6, 6), "two\nlines");
+    EXPECT_EQ(Grid().SelectedRange(), (TCellRange{4, 5, 6, 6}));
+}
+
+TEST_F(ClipboardExchange, TextRoundTripKeepsTextsAndLeavesFormatsAndMerges) {
+    Grid().GetCellInfo(1, 1).ForeText = "x \"y\"";
+    Grid().GetCellInfo(2, 1).ForeText = "l1\nl2";
+    Grid().CopyCells({1, 1, 2, 1});
+    PutMime("text/plain", Mime("text/plain"));
+    Grid().GetCellInfo(4, 4).Color = 0x123456;
+    Grid().PasteCells({4, 4});
+    EXPECT_EQ(Fore(4, 4), "x \"y\"");
+    EXPECT_EQ(Fore(5, 4), "l1\nl2");
+    EXPECT_EQ(Grid().CellAt(4, 4).Color, 0x123456) << "text carries no formats";
+}
+
+TEST_F(ClipboardExchange, TextsTheCellsRefuseAreCountedInOneMessage) {
+    for (int32_t c = 1; c <= 3; ++c) Grid().GetCellInfo(c, 2).DataStyle = dsNumber;
+    PutMime("text/plain", "abc\t12.5\tzz\n");
+    Grid().PasteCells({1, 2});
+    EXPECT_EQ(Fore(1, 2), "");
+    EXPECT_EQ(Fore(2, 2), "12.5");
+    EXPECT_EQ(Fore(3, 2), "");
+    ASSERT_EQ(Platform().Messages.size(), 1u);
+    EXPECT_EQ(Platform().Messages[0].Text, PasteRefusedMessage(2, {1, 2}));
+    EXPECT_EQ(Platform().Messages[0].Text, "有2个单元格的内容不合法,未能粘贴,第一个是单元格[1,2]。");
+    EXPECT_EQ(pastes_, 1);
+}
+
+TEST_F(ClipboardExchange, PasteGoesThroughTheBlockChecks) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TTavoGrid&)> Prepare;
+        TCellCoord At;
+    };
+    const std::vector<TCase> cases = {
+        {"beyond the grid's edge", [](TTavoGrid&) {}, {7, 7}},
+        {"onto a read-only cell", [](TTavoGrid& g) { g.GetCellInfo(3, 3).ReadOnly = true; }, {2, 3}},
+        {"cutting a merged area", [](TTavoGrid& g) { MergeForTest(g, {3, 4, 4, 4}); }, {2, 4}},
+        {"onto fixed cells", [](TTavoGrid& g) { g.SetFixedRows(2); }, {1, 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        c.Prepare(Grid());
+        PutMime("text/plain", "a\tb\n");
+        Grid().PasteCells(c.At);
+        ASSERT_EQ(Platform().Messages.size(), 1u);
+        EXPECT_EQ(Platform().Messages[0].Text, SCannotPaste);
+        EXPECT_EQ(pastes_, 0);
+        EXPECT_EQ(Fore(c.At.X, c.At.Y), "");
+    }
+}
+
+TEST_F(ClipboardExchange, HtmlIsPreferredAndTextIsTheFallback) {
+    Platform().EmptyClipboard();
+    Platform().SetClipboardMime("text/html", "<p>no table here</p>");
+    Platform().SetClipboardMime("text/plain", "plain");
+    Grid().PasteCells({1, 1});
+    EXPECT_EQ(Fore(1, 1), "plain");
+    Platform().SetClipboardMime("text/html", "<table><tr><td>html</td></tr></table>");
+    Grid().PasteCells({1, 1});
+    EXPECT_EQ(Fore(1, 1), "html");
+}
+
+TEST_F(ClipboardExchange, HugeOrGarbageClipboardsNeverWriteOutsideTheGrid) {
+    std::string huge;
+    for (int i = 0; i < 2000; ++i) huge += "1\t2\t3\n";
+    PutMime("text/plain", huge);
+    Grid().PasteCells({1, 1});
+    EXPECT_EQ(Platform().Messages.size(), 1u) << "refused: beyond the grid";
+    EXPECT_EQ(Fore(1, 1), "");
+    PutMime("text/html", std::string("\xff\xfe<\0t\x01" "able>", 10));
+    Platform().SetClipboardMime("text/plain", std::string("\x01\x02\x80\xff", 4));
+    Grid().PasteCells({1, 1});
+    EXPECT_EQ(Grid().RowCount(), 8);
+    EXPECT_EQ(Grid().ColCount(), 8);
+}
+
+}  // namespace
+}  // namespace tavo
