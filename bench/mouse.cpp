@@ -42,17 +42,22 @@ void DragColumnLine(benchmark::State& State) {
     TTavoGrid& g = GridWithRows(rows);
     g.SetFocus();
     g.SetTopLeftCell(1, State.range(1) ? rows - 20 : 1);
-    g.SetCurrentCell(Cols - 1, g.TopLeftCell().Y + 3, true);  // keep the selection off the title line
+    g.SetCurrentCell(1, g.TopLeftCell().Y + 3, true);  // the selection lies off the title line
     const TRect title = g.CellPixelRect(3, 0);
     const int32_t x = title.Right, y = (title.Top + title.Bottom) / 2;
     headless::HeadlessControlPeer& peer = *headless::PeerOf(g);
+    g.MouseDown(mbLeft, 0, x, y);
+    if (g.MouseState() != msColSizing) {
+        State.SkipWithError("the press did not take the column line");
+        return;
+    }
+    g.CancelMouseAction();
     for (auto _ : State) {
         g.MouseDown(mbLeft, 0, x, y);
         for (int i = 1; i <= Steps; ++i) g.MouseMove(ssLeft, x + (i % 50) * 3 - 60, y + i);
         g.CancelMouseAction();
         peer.Screen.Clear();
     }
-    if (g.MouseState() != msIdle) State.SkipWithError("the drag did not end");
     State.SetItemsProcessed(State.iterations() * Steps);
 }
 
@@ -67,7 +72,7 @@ void DragColumnLineAndRelease(benchmark::State& State) {
     TTavoGrid& g = GridWithRows(rows);
     g.SetFocus();
     g.SetTopLeftCell(1, 1);
-    g.SetCurrentCell(Cols - 1, 4, true);
+    g.SetCurrentCell(1, 4, true);
     const TRect title = g.CellPixelRect(3, 0);
     const int32_t x = title.Right, y = (title.Top + title.Bottom) / 2;
     headless::HeadlessControlPeer& peer = *headless::PeerOf(g);
