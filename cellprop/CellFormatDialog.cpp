@@ -9,8 +9,6 @@ namespace tavo {
 
 void TCustomTavoGrid::ShowCellFormatDialog(int32_t PageIndex) {
     auto dialog = std::make_unique<TFormCellProp>(*this);
-    // FIXME: wire dialog->MergeCells and dialog->SplitCells to the grid's MergeCells and
-    // SplitCells once they exist; until then a determined "合并单元格" makes OK raise.
     if (PageIndex < 0) PageIndex = CellFormatPage();
     if (PageIndex >= CellPropPageCount) PageIndex = CellPropPageCount - 1;
     dialog->ActivePage = PageIndex;

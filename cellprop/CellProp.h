@@ -172,8 +172,8 @@ public:
 
     // ------------------------------------------------------------ merging and splitting
     // Called by OK when ChkBoxMerge is determined: checked merges Range (asking before
-    // data would be lost), unchecked splits it. The grid side sets them; until then
-    // they raise EInvalidGridOperation "not available".
+    // data would be lost), unchecked splits it. They call the grid's MergeCells and
+    // SplitCells; a test may replace them to watch the calls.
     std::function<void(TCellRange Range, bool Ask)> MergeCells;
     std::function<void(TCellRange Range)> SplitCells;
 

@@ -10,8 +10,8 @@ namespace tavo {
 
 TFormCellProp::TFormCellProp(TCustomTavoGrid& AGrid) : TComponent(&AGrid), Grid(&AGrid) {
     LbxFontName.Items = Screen().Fonts();
-    MergeCells = [](TCellRange, bool) { throw EInvalidGridOperation("not available"); };
-    SplitCells = [](TCellRange) { throw EInvalidGridOperation("not available"); };
+    MergeCells = [this](TCellRange Range, bool Ask) { Grid->MergeCells(Range, Ask); };
+    SplitCells = [this](TCellRange Range) { Grid->SplitCells(Range); };
 }
 
 TEditControl& TFormCellProp::Edit(TCellPropEdit Which) {

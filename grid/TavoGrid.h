@@ -303,13 +303,30 @@ public:
     void ExtendSelectionTo(TCellCoord Cell);
     void InitCurrentCell();
 
-    // ---------------------------------------------------------------- editor (completed with the in-place editor)
+    // ---------------------------------------------------------------- in-place editor (interaction/InplaceEditor.cpp)
     TInplaceEdit* InplaceEditor() const { return inplaceEditor_.get(); }
     void ShowInplaceEditor();
+    // Ends editor mode and closes the editor, unless the text typed is refused
+    // (EditorTextAccepted): the editor then stays open with it.
     void HideInplaceEditor();
     void UpdateInplaceEditor();
+    void CloseInplaceEditor();
+    void LoadEditor();
+    void StoreEditText();
     void ShowEditorWithChar(char32_t Ch);
-    bool EditorCanModify() const { return editorCanModify_; }
+    virtual std::string GetCellEditMask(int32_t ACol, int32_t ARow);
+    virtual int32_t GetCellEditLimit() { return 0; }
+    virtual bool EditAcceptsKey(char32_t /*Key*/) { return true; }
+    virtual bool EditorCanModify() const { return editorCanModify_; }
+    // Where the editor covers CurrentCell: its merged area, 2 pixels inside.
+    TRect InplaceEditorRect() const;
+    // The cell whose text the editor holds; -1 when none.
+    int32_t EditCol() const { return editCol_; }
+    int32_t EditRow() const { return editRow_; }
+    // Whether the editor's text may be stored: true when nothing was typed (the text
+    // is the one loaded), the cell left the grid, or the text satisfies the mask and
+    // the cell's text rules; otherwise the mask's or the rules' message is shown.
+    bool EditorTextAccepted();
 
     // ---------------------------------------------------------------- block transfer and clipboard (structure/BlockTransfer.cpp)
     // Serialises the range, each corner clamped into the data cells, into BlockBuffer.
@@ -330,8 +347,29 @@ public:
     static void CloseGridClipboard();
     static void EmptyGridClipboard();
 
-    // ---------------------------------------------------------------- structural editing (completed later)
+    // ---------------------------------------------------------------- structural editing
+    // Insert and delete (grid/structure/InsertDelete.cpp). Range lies in the scrolling
+    // data cells and no merged area crosses its edges; any other range raises
+    // EInvalidGridOperation. Each fires its event last, with Range unchanged.
+    void InsertCellRight(TCellRange Range);
+    void InsertCellDown(TCellRange Range);
+    void DeleteCellRight(TCellRange Range);
+    void DeleteCellDown(TCellRange Range);
+    void InsertRow(TCellRange Range);
+    void InsertCol(TCellRange Range);
+    void DeleteRow(TCellRange Range);
+    void DeleteCol(TCellRange Range);
+    // Merge, split, clear, fill and copy-move (grid/structure/).
+    void MergeCells(TCellRange Range, bool Confirm);
+    void SplitCells(TCellRange Range);
     void ClearCells(TCellRange Range);
+    // Direction 1 fills along the row, 2 along the column, 0 nothing.
+    void FillCells(TCellRange Source, int32_t Distance, int32_t Direction);
+    bool CanFillCells(TCellRange Source, int32_t Distance, int32_t Direction);
+    // False when CanMoveCells refused (the user declined, or the destination cuts a
+    // merged area or holds read-only cells); the mouse then ends the drag silently.
+    bool CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow, bool Move);
+    bool CanMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow);
 
     // ---------------------------------------------------------------- mouse (interaction/Mouse.cpp)
     // The move/fill zone of the selection at client point (X, Y): 0, 4 move, 5 copy
@@ -425,6 +463,10 @@ public:
     void WMTimer(int Id) override;
     void WMCancelMode() override;
     void DoExit() override;
+    void WMSetFocus(TCustomControl* Previous) override;
+    void WMKillFocus(TCustomControl* Next) override;
+    void WMImeStartComposition() override;
+    std::optional<TRect> InputCaretRect() override;
     void WMSize() override;
     void WMHScroll(int Code, int Pos) override;
     void WMVScroll(int Code, int Pos) override;
@@ -458,6 +500,15 @@ private:
     void ApplyCellProp(TCellInfo& Info, int32_t ACol, int32_t ARow, TCellPropCode Code, int32_t Value);
     // The text codes (cpForeText, cpBackText) through SetForeText / SetBackText.
     void ApplyCellText(int32_t ACol, int32_t ARow, TCellPropCode Code, std::string_view Value);
+
+    // Structural editing (grid/structure/).
+    // Raises EInvalidGridOperation unless Range lies in the scrolling data cells and is
+    // merge-aligned: the precondition of the insert and delete operations.
+    void CheckStructuralRange(const TCellRange& Range, const char* Operation) const;
+    // The cell-level family: guard, merge question and split, shift, repaint, event.
+    bool ShiftCellsGuarded(const TCellRange& Range, bool Vertical, bool Insert);
+    void InsertLinesAt(const TCellRange& Range, bool Rows);
+    void DeleteLinesAt(const TCellRange& Range, bool Rows);
 
     // Geometry (Layout.cpp, Extents.cpp).
     void RepaintFromColumn(int32_t ACol);
@@ -574,6 +625,8 @@ private:
     int32_t columnPixelOffset_ = 0;
     bool editorActive_ = false;
     bool editorCanModify_ = true;
+    int32_t editCol_ = -1, editRow_ = -1;
+    bool checkingEditorText_ = false;  // EditorTextAccepted is showing its message
     uint8_t mouseState_ = msIdle;
     int32_t cellFormatPage_ = 0;
     TTavoGridOptions designSizingOptions_ = OptionBit(goRowSizing) | OptionBit(goColSizing);

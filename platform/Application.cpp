@@ -71,6 +71,8 @@ int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) 
     return Platform().MessageBox(Text, Caption, Flags);
 }
 
+void MessageBeep(uint32_t) { Platform().MessageBeep(); }
+
 uint16_t RegisterClipboardFormat(std::string_view Name) {
     auto& formats = FormatNames();
     std::lock_guard lock(formats.Mutex);

@@ -67,6 +67,9 @@ public:
     virtual const char* Name() const = 0;
 
     virtual std::unique_ptr<IControlPeer> CreateControlPeer(TCustomControl& Control) = 0;
+    // The window of an edit box (TCustomMaskEdit). Called while the box's control base
+    // is being constructed: the peer must not touch the box before it is complete.
+    virtual std::unique_ptr<IControlPeer> CreateEditPeer(TCustomControl& Edit) { return CreateControlPeer(Edit); }
 
     // A modal message box; returns IDOK or IDCANCEL.
     virtual int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) = 0;
@@ -99,6 +102,8 @@ public:
     // Shows Form modally until its ModalResult is set and returns that result
     // (mrCancel when the form was closed without one).
     virtual int ShowModalForm(TModalForm& Form) = 0;
+    // The system's warning sound (MessageBeep).
+    virtual void MessageBeep() = 0;
 };
 
 // The platform in use (the headless one unless SetPlatform picked another). The
@@ -116,6 +121,8 @@ void OnPlatformChanged(std::function<void()> Handler);
 
 // Application.MessageBox.
 int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags);
+// The warning sound; Type is ignored (the default sound plays).
+void MessageBeep(uint32_t Type);
 
 // The clipboard calls. A format number comes from RegisterClipboardFormat: the
 // same name always gives the same number (0xC000 and up), whichever platform

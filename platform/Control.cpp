@@ -11,6 +11,10 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner), platfor
     peer_ = platform_->CreateControlPeer(*this);
 }
 
+TCustomControl::TCustomControl(TComponent* AOwner, TEditWindow) : TComponent(AOwner) {
+    peer_ = Platform().CreateEditPeer(*this);
+}
+
 TCustomControl::~TCustomControl() = default;
 
 namespace {

@@ -113,6 +113,9 @@ public:
     // A canvas on the window outside painting, for feedback drawn straight on the
     // screen (XOR figures). Valid until the next call.
     virtual TCanvas& ScreenCanvas() = 0;
+    // Runs Message later, from the message loop (PostMessage); dropped when the
+    // window is destroyed first.
+    virtual void PostMessage(std::function<void()> Message) = 0;
 };
 
 // Bounds of a control's position and size, applied where they enter
@@ -184,6 +187,7 @@ public:
     void SetFocus() { peer_->SetFocus(); }
     bool MouseCapture() const { return peer_->MouseCapture(); }
     void SetMouseCapture(bool Value) { peer_->SetMouseCapture(Value); }
+    void PostMessage(std::function<void()> Message) { peer_->PostMessage(std::move(Message)); }
     // The canvas of the paint in progress (valid inside Paint only).
     TCanvas& Canvas() const;
 
@@ -224,8 +228,14 @@ public:
     virtual void WMSize() {}
     virtual void WMHScroll(int /*Code*/, int /*Pos*/) {}
     virtual void WMVScroll(int /*Code*/, int /*Pos*/) {}
-    virtual void WMSetFocus() { DoEnter(); }
-    virtual void WMKillFocus() { DoExit(); }
+    // Focus: Previous is the control that lost the focus, Next the one receiving it
+    // (null for a window that is no control of ours).
+    virtual void WMSetFocus(TCustomControl* /*Previous*/) { DoEnter(); }
+    virtual void WMKillFocus(TCustomControl* /*Next*/) { DoExit(); }
+    // An input method starts composing text in the window (WM_IME_STARTCOMPOSITION).
+    virtual void WMImeStartComposition() {}
+    // Where an input method places its candidate window, in client coordinates.
+    virtual std::optional<TRect> InputCaretRect() { return std::nullopt; }
     virtual void DoEnter();
     virtual void DoExit();
     virtual void WMTimer(int /*Id*/) {}
@@ -236,6 +246,11 @@ public:
 
     // Component streaming: extra properties beyond the published ones.
     virtual void DefineProperties(TFiler& /*Filer*/) {}
+
+protected:
+    // For an edit box: its window comes from IPlatform::CreateEditPeer.
+    struct TEditWindow {};
+    TCustomControl(TComponent* AOwner, TEditWindow);
 
 private:
     // The platform the window was made by, kept alive as long as the control

@@ -103,7 +103,8 @@ constexpr int SW_INVALIDATE = 2, SW_ERASE = 4;
 constexpr int SM_CXVSCROLL = 2, SM_CYHSCROLL = 3;
 
 // Dialog codes a control answers to the dialog manager.
-constexpr int DLGC_WANTARROWS = 1, DLGC_WANTTAB = 2, DLGC_WANTCHARS = 0x80;
+constexpr int DLGC_WANTARROWS = 1, DLGC_WANTTAB = 2, DLGC_WANTALLKEYS = 4, DLGC_HASSETSEL = 8,
+              DLGC_WANTCHARS = 0x80;
 
 // A x B / C with a 64-bit intermediate, rounded to nearest (halves away from zero); -1 when C = 0.
 int32_t MulDiv(int32_t A, int32_t B, int32_t C);

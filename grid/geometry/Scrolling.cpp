@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "grid/TavoGrid.h"
+#include "grid/interaction/InplaceEditor.h"
 
 namespace tavo {
 
@@ -98,8 +99,11 @@ void TCustomTavoGrid::ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout
 }
 
 void TCustomTavoGrid::NotifyTopLeftChanged() {
-    // FIXME: move the editor window to CellPixelRect(CurrentCell) here once the
-    // in-place editor has a window; until then editor mode has nothing to move.
+    // An open editor moves with the view: to the current cell's own rectangle, as the
+    // grid has always done it (UpdateInplaceEditor gives it the merged extent and the
+    // inset again on the next focus or size change).
+    if (editorActive_ && inplaceEditor_)
+        inplaceEditor_->MoveEditorTo(CellPixelRect(currentCell_.X, currentCell_.Y), false);
     if (OnTopLeftChanged) OnTopLeftChanged(this);
 }
 

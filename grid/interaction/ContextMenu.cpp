@@ -71,8 +71,14 @@ void TCustomTavoGrid::PopupMenuClick(TObject* Sender) {
         case mcCut: CutCells(selectedRange_); break;
         case mcCopy: CopyCells(selectedRange_); break;
         case mcPaste: PasteCells(currentCell_); break;
-        // FIXME: InsertCellRight, InsertCellDown, InsertRow, InsertCol, DeleteCellRight,
-        // DeleteCellDown, DeleteRow and DeleteCol come with the structural operations.
+        case mcInsertCellRight: InsertCellRight(selectedRange_); break;
+        case mcInsertCellDown: InsertCellDown(selectedRange_); break;
+        case mcInsertRow: InsertRow(selectedRange_); break;
+        case mcInsertCol: InsertCol(selectedRange_); break;
+        case mcDeleteCellRight: DeleteCellRight(selectedRange_); break;
+        case mcDeleteCellDown: DeleteCellDown(selectedRange_); break;
+        case mcDeleteRow: DeleteRow(selectedRange_); break;
+        case mcDeleteCol: DeleteCol(selectedRange_); break;
         case mcClear: ClearCells(selectedRange_); break;
         case mcFormat: ShowCellFormatDialog(-1); break;
         default: break;  // above 12: nothing

@@ -41,6 +41,7 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     const int32_t pageRows = std::max(1, L.Vert.LastFullIndex - topLeftCell_.Y);
     const bool rowSelect = HasOption(options_, goRowSelect);
     bool extends = false;
+    bool listed = true;
 
     if (ctrl) {
         switch (Key) {
@@ -52,7 +53,7 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
             case VK_UP: newTL.Y = PrevVisibleIndex(AddClamped(newTL.Y, -1), true); break;
             case VK_RIGHT: newTL.X = NextVisibleIndex(AddClamped(newTL.X, 1), false); break;
             case VK_DOWN: newTL.Y = NextVisibleIndex(AddClamped(newTL.Y, 1), true); break;
-            default: break;
+            default: listed = false; break;
         }
     } else {
         switch (Key) {
@@ -110,9 +111,11 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
                 }
                 break;
             case VK_F2: ShowInplaceEditor(); break;
-            default: break;
+            default: listed = false; break;
         }
     }
+    // Shift with a key neither table lists (Shift+A typing a capital) moves nothing.
+    if (shift && !listed) return;
     if (extends && shift) {
         ExtendSelectionByKey(cur);
         return;

@@ -8,13 +8,22 @@
 // always ends in MouseState idle with the figure erased, the timer stopped and
 // the mouse released. The gesture's own state is TMouseGesture (MouseGesture.h).
 #include <algorithm>
+#include <chrono>
 
 #include "grid/TavoGrid.h"
+#include "grid/interaction/InplaceEditor.h"
 #include "grid/interaction/MouseGesture.h"
 
 namespace tavo {
 
 namespace {
+
+// Milliseconds since an arbitrary start, wrapping as the window system's message times do.
+uint32_t MessageTime() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto ms = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return ms == 0 ? 1 : ms;  // 0 means "used"
+}
 
 // Ends the gesture whatever happens in the completion: a completion that raises
 // (a handler, a refused operation) still leaves the grid idle.
@@ -69,9 +78,16 @@ bool TCustomTavoGrid::GestureBlockLost() const {
     switch (mouseState_) {
         case msRowSizing: return g.SizingIndex < 0 || g.SizingIndex >= rowCount_;
         case msColSizing: return g.SizingIndex < 0 || g.SizingIndex >= colCount_;
+        // The block and where it goes must both still lie in the data cells.
         case msMoving:
-        case msCopying: return !fits(g.MoveSource);
-        case msFilling: return !fits(g.FillSource);
+        case msCopying:
+            return !fits(g.MoveSource) ||
+                   !ShiftStaysInData(g.MoveSource, g.MoveOffset.X, g.MoveOffset.Y, fixedCols_, fixedRows_, colCount_,
+                                     rowCount_);
+        case msFilling:
+            return !fits(g.FillSource) ||
+                   !ShiftStaysInData(g.FillSource, g.FillOffset.X, g.FillOffset.Y, fixedCols_, fixedRows_, colCount_,
+                                     rowCount_);
         default: return false;
     }
 }
@@ -195,6 +211,9 @@ void TCustomTavoGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t 
         CancelMouseAction();
         throw;
     }
+    // The press's time goes to the editor (the window system's message time of a
+    // left-button press; a double click is another message).
+    if (inplaceEditor_ && !(Shift & ssDouble)) inplaceEditor_->ClickTime = MessageTime();
 }
 
 void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
@@ -407,13 +426,14 @@ void TCustomTavoGrid::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X,
             case msMoving:
             case msCopying:
                 EraseGestureFigure();
-                // FIXME: CopyMoveCells(MoveSource, MoveOffset.X, MoveOffset.Y, Move) and its
-                // refusal (CanMoveCells: no OnMouseUp) come with the structural operations.
+                if (GestureBlockLost()) break;
+                // A refused copy-move (CanMoveCells) ends the gesture without OnMouseUp.
+                if (!CopyMoveCells(g.MoveSource, g.MoveOffset.X, g.MoveOffset.Y, mouseState_ == msMoving)) return;
                 break;
             case msFilling:
                 EraseGestureFigure();
-                // FIXME: FillCells(FillSource, Distance, FillDirection) comes with the
-                // structural operations.
+                if (GestureBlockLost()) break;
+                FillCells(g.FillSource, g.FillDirection == 1 ? g.FillOffset.X : g.FillOffset.Y, g.FillDirection);
                 break;
             default: UpdateInplaceEditor(); break;
         }

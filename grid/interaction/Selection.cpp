@@ -55,6 +55,8 @@ bool TCustomTavoGrid::CanSelectCell(int32_t ACol, int32_t ARow) {
 void TCustomTavoGrid::SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, bool Scroll) {
     if (ACol < 0 || ARow < 0 || ACol >= colCount_ || ARow >= rowCount_) throw EInvalidGridOperation(SIndexOutOfRange);
     if (!CanSelectCell(ACol, ARow)) return;
+    // The editor keeps a refused text and the focus stays (its message was shown).
+    if (!EditorTextAccepted()) return;
     currentCell_ = {ACol, ARow};
     if (!HasOption(options_, goAlwaysShowEditor)) HideInplaceEditor();
     if (MoveEnd || !HasOption(options_, goRangeSelect)) {

@@ -152,6 +152,9 @@ TCellRange TCellModel::ExpandRangeToMerges(TCellCoord A, TCellCoord B) const {
 }
 
 bool TCellModel::RangeCutsMerges(const TCellRange& Range) const {
+    // Like the other range tests, False for an empty range (a fill by distance 0 has
+    // an empty target; the corners' areas of crossed corners say nothing of a cut).
+    if (Range.Left > Range.Right || Range.Top > Range.Bottom) return false;
     (void)Cell(Range.Left, Range.Top);
     (void)Cell(Range.Right, Range.Bottom);
     return tavo::RangeCutsMerges(Index(), Range);

@@ -84,13 +84,26 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     } else {
         moveLines(store_->Columns());
     }
-    for (int32_t a = Across; a < m; ++a)
-        for (int32_t line = Index; line < n; ++line) {
-            TCellInfo& info = *Slot(line, a, Rows);
-            const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
-            if (line >= Index + Count || a == 0) info.MergeArea = {c, r, c, r};
-            else InitCell(info, c, r);
+    if (Rows) {
+        // Straight down each column's records: the moved records of a column lie in
+        // allocation order, so this streams instead of seeking record by record.
+        for (int32_t a = Across; a < m; ++a) {
+            TCellInfo* const* recs = store_->Items(a).Records().data();
+            for (int32_t line = Index; line < Index + Count; ++line) {
+                if (a == 0) recs[line]->MergeArea = {a, line, a, line};
+                else InitCell(*recs[line], a, line);
+            }
+            for (int32_t line = Index + Count; line < n; ++line) recs[line]->MergeArea = {a, line, a, line};
         }
+    } else {
+        for (int32_t a = Across; a < m; ++a)
+            for (int32_t line = Index; line < n; ++line) {
+                TCellInfo& info = *Slot(line, a, Rows);
+                const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
+                if (line >= Index + Count || a == 0) info.MergeArea = {c, r, c, r};
+                else InitCell(info, c, r);
+            }
+    }
     size_t next = 0;
     for (const TCellRange& s : spanning)
         for (int32_t a = ax.AcrossLo(s); a <= ax.AcrossHi(s); ++a)
@@ -140,13 +153,24 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     } else {
         moveLines(store_->Columns());
     }
-    for (int32_t a = Across; a < m; ++a)
-        for (int32_t line = Index; line < n; ++line) {
-            TCellInfo& info = *Slot(line, a, Rows);
-            const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
-            if (line < n - Count || a == 0) info.MergeArea = {c, r, c, r};
-            else InitCell(info, c, r);
+    if (Rows) {
+        for (int32_t a = Across; a < m; ++a) {
+            TCellInfo* const* recs = store_->Items(a).Records().data();
+            for (int32_t line = Index; line < n - Count; ++line) recs[line]->MergeArea = {a, line, a, line};
+            for (int32_t line = std::max(Index, n - Count); line < n; ++line) {
+                if (a == 0) recs[line]->MergeArea = {a, line, a, line};
+                else InitCell(*recs[line], a, line);
+            }
         }
+    } else {
+        for (int32_t a = Across; a < m; ++a)
+            for (int32_t line = Index; line < n; ++line) {
+                TCellInfo& info = *Slot(line, a, Rows);
+                const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
+                if (line < n - Count || a == 0) info.MergeArea = {c, r, c, r};
+                else InitCell(info, c, r);
+            }
+    }
     for (const TCellRange& a : rewritten) WriteArea(a, a);
     ResetIndex(kept);
     Announce(TCellChangePhase::After, changed);

@@ -129,6 +129,34 @@ HeadlessControlPeer::HeadlessControlPeer(HeadlessPlatform& Platform, TCustomCont
 
 HeadlessControlPeer::~HeadlessControlPeer() {
     platform_.ForgetPeer(this);
+    platform_.DropPosted(this);
+}
+
+void HeadlessControlPeer::PostMessage(std::function<void()> Message) {
+    std::lock_guard lock(platform_.mutex_);
+    platform_.Posted.push_back({this, std::move(Message)});
+}
+
+void HeadlessPlatform::DropPosted(HeadlessControlPeer* Peer) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(Posted, [Peer](const TPostedMessage& m) { return m.Target == Peer; });
+}
+
+int HeadlessPlatform::ProcessMessages() {
+    int count = 0;
+    for (;;) {
+        std::function<void()> message;
+        {
+            std::lock_guard lock(mutex_);
+            if (Posted.empty()) break;
+            message = std::move(Posted.front().Message);
+            Posted.pop_front();
+        }
+        // Run outside the lock: a message may post or use the platform again.
+        ++count;
+        message();
+    }
+    return count;
 }
 
 void HeadlessControlPeer::HandleNeeded() {
@@ -239,15 +267,17 @@ bool HeadlessControlPeer::Focused() const { return platform_.FocusedPeer() == th
 void HeadlessControlPeer::SetFocus() {
     HeadlessControlPeer* old = platform_.FocusedPeer();
     if (old == this) return;
-    if (old) old->KillFocus();
+    if (old) old->KillFocus(&control_);
+    // A kill-focus handler may have moved the focus elsewhere already.
+    if (platform_.FocusedPeer()) return;
     platform_.SetFocusedPeer(this);
-    control_.WMSetFocus();
+    control_.WMSetFocus(old ? &old->control_ : nullptr);
 }
 
-void HeadlessControlPeer::KillFocus() {
+void HeadlessControlPeer::KillFocus(TCustomControl* Next) {
     if (platform_.FocusedPeer() != this) return;
     platform_.SetFocusedPeer(nullptr);
-    control_.WMKillFocus();
+    control_.WMKillFocus(Next);
 }
 
 RecordingCanvas HeadlessControlPeer::PaintNow() {

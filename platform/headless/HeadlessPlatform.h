@@ -12,6 +12,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -97,7 +98,24 @@ public:
     // maybe on another thread than the one it was focused on).
     void ForgetPeer(HeadlessControlPeer* Peer);
 
+    // MessageBeep calls.
+    int Beeps = 0;
+    void MessageBeep() override { ++Beeps; }
+
+    // Posted messages wait here, in order, until ProcessMessages runs them (the
+    // message loop of a program); a destroyed window's messages are dropped.
+    struct TPostedMessage {
+        HeadlessControlPeer* Target;
+        std::function<void()> Message;
+    };
+    std::deque<TPostedMessage> Posted;
+    // Runs the posted messages, also those posted meanwhile; returns how many ran.
+    int ProcessMessages();
+    // Drops the messages posted to Peer (its window is going away).
+    void DropPosted(HeadlessControlPeer* Peer);
+
 private:
+    friend class HeadlessControlPeer;  // posts under the platform's lock
     std::mutex mutex_;
     std::map<std::thread::id, HeadlessControlPeer*> focus_;
     bool clipboardOpen_ = false;
@@ -148,11 +166,13 @@ public:
     void KillTimer(int Id) override { Timers.erase(Id); }
     bool KeyPressed(uint16_t VirtualKey) const override { return KeysDown.count(VirtualKey) != 0; }
     TCanvas& ScreenCanvas() override { return Screen; }
+    void PostMessage(std::function<void()> Message) override;
 
     // Paints the whole client area now on a fresh recording canvas and returns it.
     RecordingCanvas PaintNow();
-    // Takes the focus away (as when another window gets it).
-    void KillFocus();
+    // Takes the focus away (as when another window gets it); Next is the control
+    // receiving it, if any.
+    void KillFocus(TCustomControl* Next = nullptr);
 
     // What happened, for tests.
     std::vector<std::optional<TRect>> Invalidated;  // nullopt = everything

@@ -38,9 +38,26 @@ bool ButtonOf(Qt::MouseButton Button, TMouseButton& Out) {
 
 bool ValidBar(int Bar) { return Bar == SB_HORZ || Bar == SB_VERT; }
 
+// The last focus change seen from the side that lost the focus: Qt names the widget
+// gaining the focus (the application's focus widget) but not the one that lost it,
+// which the gaining control's WMSetFocus is told.
+struct TFocusMove {
+    QPointer<QWidget> From, To;
+};
+TFocusMove& LastFocusMove() {
+    static TFocusMove move;
+    return move;
+}
+
 }  // namespace
 
 QtControlPeer* PeerOf(TCustomControl& Control) { return dynamic_cast<QtControlPeer*>(&Control.Peer()); }
+
+TCustomControl* ControlOfWidget(QWidget* Widget) {
+    for (QWidget* w = Widget; w; w = w->parentWidget())
+        if (auto* cw = qobject_cast<ControlWidget*>(w)) return cw->Peer() ? &cw->Peer()->Control() : nullptr;
+    return nullptr;
+}
 
 template <typename F>
 void QtControlPeer::Guard(F&& Handler) {
@@ -106,6 +123,15 @@ void ControlWidget::keyReleaseEvent(QKeyEvent* Event) {
 }
 void ControlWidget::inputMethodEvent(QInputMethodEvent* Event) {
     if (peer_) peer_->InputMethod(Event);
+}
+QVariant ControlWidget::inputMethodQuery(Qt::InputMethodQuery Query) const {
+    // The candidate window opens where the control says text is entered.
+    if (peer_ && peer_->client_ && (Query == Qt::ImCursorRectangle || Query == Qt::ImAnchorRectangle)) {
+        std::optional<TRect> r;
+        peer_->Guard([&] { r = peer_->control_.InputCaretRect(); });
+        if (r) return QRect(ToQRect(*r).translated(peer_->client_->pos()));
+    }
+    return QWidget::inputMethodQuery(Query);
 }
 void ControlWidget::focusInEvent(QFocusEvent* Event) {
     if (peer_) peer_->FocusIn(Event);
@@ -684,8 +710,23 @@ void QtControlPeer::KeyRelease(QKeyEvent* Event) {
 }
 
 void QtControlPeer::InputMethod(QInputMethodEvent* Event) {
-    // Text composed by an input method arrives as typed characters.
     const QPointer<ControlWidget> alive = widget_;
+    if (!Event->commitString().isEmpty() || !Event->preeditString().isEmpty()) {
+        // The control may open a window of its own for the text (the grid its in-place
+        // editor), which then takes the focus: the composition goes on there, whole.
+        const QPointer<QWidget> before = QApplication::focusWidget();
+        Guard([&] { control_.WMImeStartComposition(); });
+        if (!alive) return;
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != before && now != widget_ && widget_->isAncestorOf(now)) {
+            QInputMethodEvent copy(Event->preeditString(), Event->attributes());
+            copy.setCommitString(Event->commitString(), Event->replacementStart(), Event->replacementLength());
+            QCoreApplication::sendEvent(now, &copy);
+            Event->accept();
+            return;
+        }
+    }
+    // Text composed by an input method arrives as typed characters.
     for (char32_t c : Event->commitString().toUcs4()) {
         Guard([&] { control_.WMChar(c); });
         if (!alive) return;
@@ -696,7 +737,10 @@ void QtControlPeer::InputMethod(QInputMethodEvent* Event) {
 void QtControlPeer::FocusIn(QFocusEvent* Event) {
     // A popup menu takes no focus on the system the controls were written for.
     if (Event->reason() == Qt::PopupFocusReason) return;
-    Guard([&] { control_.WMSetFocus(); });
+    const TFocusMove& move = LastFocusMove();
+    TCustomControl* previous = nullptr;
+    if (move.To && move.To == QApplication::focusWidget()) previous = ControlOfWidget(move.From);
+    Guard([&] { control_.WMSetFocus(previous); });
 }
 
 void QtControlPeer::FocusOut(QFocusEvent* Event) {
@@ -712,7 +756,18 @@ void QtControlPeer::FocusOut(QFocusEvent* Event) {
         Guard([&] { control_.WMCancelMode(); });
         if (!alive) return;
     }
-    Guard([&] { control_.WMKillFocus(); });
+    // Qt has made the receiving widget the focus widget already.
+    QWidget* to = QApplication::focusWidget();
+    LastFocusMove() = {widget_.data(), to};
+    TCustomControl* next = ControlOfWidget(to);
+    Guard([&] { control_.WMKillFocus(next); });
+}
+
+void QtControlPeer::PostMessage(std::function<void()> Message) {
+    if (!widget_) return;
+    // Queued on the window: dropped with it when it is destroyed first.
+    QMetaObject::invokeMethod(
+        widget_.data(), [this, Message = std::move(Message)] { Guard([&] { Message(); }); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- mouse

@@ -55,6 +55,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void timerEvent(QTimerEvent* Event) override;
@@ -169,6 +170,7 @@ public:
     void KillTimer(int Id) override;
     bool KeyPressed(uint16_t VirtualKey) const override;
     TCanvas& ScreenCanvas() override { return overlay_; }
+    void PostMessage(std::function<void()> Message) override;
 
     TCustomControl& Control() const { return control_; }
     // The window (null once a parent widget destroyed it) and its client area.
@@ -183,6 +185,7 @@ private:
     friend class ControlWidget;
     friend class ClientWidget;
     friend class OverlayCanvas;
+    friend class QtEditPeer;
 
     int FrameWidth() const;
     bool BarAllowed(int Bar) const;
@@ -250,5 +253,7 @@ private:
 
 // The Qt peer of Control (null when Control runs on another platform).
 QtControlPeer* PeerOf(TCustomControl& Control);
+// The control whose window holds Widget (null when none does).
+TCustomControl* ControlOfWidget(QWidget* Widget);
 
 }  // namespace tavo::qt

@@ -99,6 +99,11 @@ std::vector<char32_t> TypedCharacters(const QKeyEvent& Event) {
     // Alt with a key is a menu accelerator, not typing (AltGr is not Alt).
     Qt::KeyboardModifiers mods = Event.modifiers();
     if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier)) return out;
+    // Ctrl with a letter types its control character, whatever text the event carries.
+    if ((mods & Qt::ControlModifier) && Event.key() >= Qt::Key_A && Event.key() <= Qt::Key_Z) {
+        out.push_back(static_cast<char32_t>(Event.key() - Qt::Key_A + 1));
+        return out;
+    }
     QString text = Event.text();
     if (text.isEmpty()) {
         // Some input paths leave the text of control keys empty; type what they stand for.

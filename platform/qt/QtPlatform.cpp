@@ -27,6 +27,7 @@
 #include "platform/Menus.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControlPeer.h"
+#include "platform/qt/QtEditPeer.h"
 
 namespace tavo::qt {
 
@@ -156,6 +157,13 @@ QtPlatform::~QtPlatform() = default;
 std::unique_ptr<IControlPeer> QtPlatform::CreateControlPeer(TCustomControl& Control) {
     return std::make_unique<QtControlPeer>(*this, Control);
 }
+
+std::unique_ptr<IControlPeer> QtPlatform::CreateEditPeer(TCustomControl& Edit) {
+    // An edit box shows its text in a text widget of Qt's own.
+    return std::make_unique<QtEditPeer>(*this, Edit);
+}
+
+void QtPlatform::MessageBeep() { QApplication::beep(); }
 
 void QtPlatform::HandleException(const std::exception& E) {
     if (ExceptionHandler()) {

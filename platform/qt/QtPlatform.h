@@ -60,6 +60,7 @@ public:
 
     const char* Name() const override { return "qt"; }
     std::unique_ptr<IControlPeer> CreateControlPeer(TCustomControl& Control) override;
+    std::unique_ptr<IControlPeer> CreateEditPeer(TCustomControl& Edit) override;
 
     int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) override;
 
@@ -80,6 +81,7 @@ public:
     void RegisterCursor(int Id, const TCursorImage& Image) override;
 
     std::optional<TPrinterInfo> DefaultPrinter() override;
+    void MessageBeep() override;
 
     // Runs the view registered for Form's class; raises Exception when there is none.
     int ShowModalForm(TModalForm& Form) override;

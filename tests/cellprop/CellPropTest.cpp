@@ -512,7 +512,8 @@ TEST_F(CellPropTest, AnEditThatIsNoIntegerIsNamedAndOkChangesNothing) {
 
 TEST_F(CellPropTest, AFailureHalfWayThroughOkStillRepaintsTheGrid) {
     Select({1, 1, 2, 2});
-    TFormCellProp d(Grid());  // merging and splitting not wired: they raise
+    TFormCellProp d(Grid());
+    d.SplitCells = [](TCellRange) { throw EInvalidGridOperation("split refused"); };  // fails half-way
     d.Show();
     d.SetCheckBox(d.ChkBoxMerge, cbUnchecked);
     d.EditChange(edFrameSize, "4");

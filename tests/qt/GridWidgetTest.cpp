@@ -243,5 +243,38 @@ TEST_F(GridWidget, ARightClickPopsUpTheContextMenu) {
     ExpectQuiet();
 }
 
+// A structural operation repaints the window: the inserted row shows at once what the
+// row it pushed down showed, and the client received a paint.
+TEST_F(GridWidget, InsertRowRepaintsTheWindow) {
+    grid.SetForeText(2, 2, "moved");
+    Show();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* E) override {
+            if (E->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    const TRect r2 = grid.CellPixelRect(2, 2), r3 = grid.CellPixelRect(2, 3);
+    const QRect cell2(r2.Left, r2.Top, r2.Right - r2.Left, r2.Bottom - r2.Top);
+    const QRect cell3(r3.Left, r3.Top, r3.Right - r3.Left, r3.Bottom - r3.Top);
+    const QImage before = Client().grab().toImage();
+    Client().installEventFilter(&counter);
+    grid.InsertRow({1, 2, 19, 2});
+    QApplication::processEvents();
+    Client().removeEventFilter(&counter);
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(grid.ForeText(2, 3), "moved");
+    const QImage after = Client().grab().toImage();
+    const QImage was = before.copy(cell2).convertToFormat(QImage::Format_RGB32);
+    const QImage now = after.copy(cell3).convertToFormat(QImage::Format_RGB32);
+    int differ = 0;
+    for (int y = 0; y < was.height(); ++y)
+        for (int x = 0; x < was.width(); ++x) differ += was.pixel(x, y) != now.pixel(x, y);
+    // A pixel or two at the cell's edge may differ (the phase of a dotted line); the text does not.
+    EXPECT_LE(differ, 2) << "row 3 shows the text row 2 showed";
+    EXPECT_NE(after.copy(cell2), before.copy(cell2));
+}
+
 }  // namespace
 }  // namespace tavo::qt::test

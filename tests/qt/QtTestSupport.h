@@ -71,8 +71,8 @@ public:
         Add("VScroll " + std::to_string(Code) + " " + std::to_string(Pos));
         if (OnVScroll) OnVScroll(Code, Pos);
     }
-    void WMSetFocus() override { Add("SetFocus"); }
-    void WMKillFocus() override { Add("KillFocus"); }
+    void WMSetFocus(TCustomControl*) override { Add("SetFocus"); }
+    void WMKillFocus(TCustomControl*) override { Add("KillFocus"); }
     void WMTimer(int Id) override { Add("Timer " + std::to_string(Id)); }
     void CMShowingChanged() override { Add(std::string("Showing ") + (Showing() ? "1" : "0")); }
 

@@ -110,6 +110,29 @@ TEST_F(ContextMenuTest, CutAndCopyTakeTheSelection) {
     EXPECT_EQ(g.ForeText(4, 5), "b");
 }
 
+TEST_F(ContextMenuTest, TheInsertAndDeleteItemsActOnTheSelection) {
+    struct Case {
+        const char* name;
+        int32_t submenu, index;
+        TCellCoord textAt, expectedAt;
+    } cases[] = {
+        {"insert cells right", 4, 0, {3, 3}, {4, 3}}, {"insert cells down", 4, 1, {3, 3}, {3, 4}},
+        {"insert rows", 4, 2, {5, 3}, {5, 4}},        {"insert columns", 4, 3, {3, 5}, {4, 5}},
+        {"delete cells right", 5, 0, {4, 3}, {3, 3}}, {"delete cells down", 5, 1, {3, 4}, {3, 3}},
+        {"delete rows", 5, 2, {5, 4}, {5, 3}},        {"delete columns", 5, 3, {4, 5}, {3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTavoGrid& g = Big();
+        g.SetOptions(g.Options() | goEditing);
+        g.SetForeText(c.textAt.X, c.textAt.Y, "x");
+        g.SetCurrentCell(3, 3, true);
+        RightClick(3, 3, [&](TPopupMenu& M) { return M.Items.Items(c.submenu)->Items(c.index); });
+        EXPECT_EQ(g.ForeText(c.expectedAt.X, c.expectedAt.Y), "x");
+        grid.reset();
+    }
+}
+
 TEST_F(ContextMenuTest, TheFormatItemOpensTheCellFormatDialog) {
     TTavoGrid& g = Big();
     g.SetOptions(g.Options() | goEditing);

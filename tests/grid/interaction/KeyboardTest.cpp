@@ -3,6 +3,8 @@
 // property test of random keys, scrolls, width and count changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -217,10 +219,17 @@ TEST_F(KeyboardTest, DeleteClearsTheSelectionOnlyWhenEditing) {
     Press(VK_DELETE);
     EXPECT_TRUE(Peer().Invalidated.empty());
     g.SetOptions(g.Options() | OptionBit(goEditing));
+    g.SetForeText(2, 2, "plain");
+    g.SetBackText(3, 2, "master");
+    g.SetForeText(2, 4, "outside");
     Peer().ClearRecords();
     Press(VK_DELETE);
-    ASSERT_FALSE(Peer().Invalidated.empty());
-    EXPECT_EQ(Peer().Invalidated.front(), InflateRect(g.RangeToRect({2, 2, 3, 3}, true), 3, 3));
+    EXPECT_EQ(g.ForeText(2, 2), "");
+    EXPECT_EQ(g.BackText(3, 2), "") << "the area's master is cleared";
+    EXPECT_EQ(g.ForeText(2, 4), "outside");
+    // The cleared range grown to the whole merged area (3, 2, 5, 3) is repainted.
+    const auto& inv = Peer().Invalidated;
+    EXPECT_NE(std::find(inv.begin(), inv.end(), InflateRect(g.RangeToRect({2, 2, 5, 3}, true), 3, 3)), inv.end());
 }
 
 TEST_F(KeyboardTest, EditorKeysAndEnter) {

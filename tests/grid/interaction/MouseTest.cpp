@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "grid/interaction/InplaceEditor.h"
 #include "grid/interaction/MouseTestSupport.h"
 #include "grid/model/CellStoreTestSupport.h"
 
@@ -179,6 +180,11 @@ TEST_F(MouseTest, AClickOpensTheEditorExceptOnAReadOnlyCell) {
     EXPECT_EQ(g.CurrentCell(), (TCellCoord{5, 5}));
     Click(Centre(3, 3));
     EXPECT_TRUE(g.EditorActive());
+    // The press's time is handed to the editor once it exists.
+    ASSERT_NE(g.InplaceEditor(), nullptr);
+    g.InplaceEditor()->ClickTime = 0;
+    Click(Centre(3, 3));
+    EXPECT_NE(g.InplaceEditor()->ClickTime, 0u);
 }
 
 TEST_F(MouseTest, PressesOutsideTheCellsDoNothing) {
@@ -301,6 +307,7 @@ protected:
 
 TEST_F(BlockDragTest, TheBorderStartsAMoveAndCtrlACopy) {
     TTavoGrid& g = Grid();
+    g.SetForeText(3, 3, "a");
     Down(LeftEdge());
     EXPECT_EQ(g.MouseState(), msMoving);
     EXPECT_EQ(g.Gesture().MoveSource, (TCellRange{3, 3, 4, 4}));
@@ -311,7 +318,11 @@ TEST_F(BlockDragTest, TheBorderStartsAMoveAndCtrlACopy) {
     EXPECT_EQ(FiguresShown(), 1);
     Up(Centre(5, 4));
     EXPECT_TRUE(Quiet());
+    EXPECT_EQ(g.ForeText(3, 3), "");
+    EXPECT_EQ(g.ForeText(5, 4), "a");
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{5, 4, 6, 5})) << "the selection moves with the block";
 
+    g.SetSelectedRange({3, 3, 4, 4});
     Peer().KeysDown.insert(vk::VK_CONTROL);
     Down(LeftEdge());
     EXPECT_EQ(g.MouseState(), msCopying);
@@ -320,6 +331,43 @@ TEST_F(BlockDragTest, TheBorderStartsAMoveAndCtrlACopy) {
     Down(LeftEdge(), ssCtrl);
     EXPECT_EQ(g.MouseState(), msCopying) << "Ctrl in the press's shift state copies too";
     Up(LeftEdge());
+    EXPECT_TRUE(Quiet());
+}
+
+TEST_F(BlockDragTest, ACopyKeepsTheSourceAndARefusedOneFiresNoUp) {
+    TTavoGrid& g = Grid();
+    g.SetForeText(3, 3, "a");
+    Down(LeftEdge(), ssCtrl);
+    Move(Centre(3, 5));
+    Up(Centre(3, 5));
+    EXPECT_EQ(g.ForeText(3, 3), "a");
+    EXPECT_EQ(g.ForeText(3, 5), "a");
+    EXPECT_TRUE(Quiet());
+
+    // A destination with a read-only cell: the copy-move refuses with its message.
+    g.SetSelectedRange({3, 3, 4, 4});
+    g.ApplyCellPropToRange({6, 3, 6, 3}, cpReadOnly, 1);
+    platform->Messages.clear();
+    log.clear();
+    Down(LeftEdge());
+    Move(Centre(5, 3));
+    Up(Centre(5, 3));
+    EXPECT_EQ(platform->Messages.size(), 1u);
+    EXPECT_EQ(g.ForeText(3, 3), "a") << "nothing moved";
+    EXPECT_EQ(log, (std::vector<std::string>{})) << "no OnMouseUp after a refusal";
+    EXPECT_TRUE(Quiet());
+}
+
+TEST_F(BlockDragTest, AFillRepeatsTheBlock) {
+    TTavoGrid& g = Grid();
+    g.SetForeText(3, 3, "a");
+    g.SetForeText(4, 4, "d");
+    Down(FillHandle());
+    Move(Centre(4, 7));
+    Up(Centre(4, 7));
+    EXPECT_EQ(g.ForeText(3, 5), "a");
+    EXPECT_EQ(g.ForeText(4, 6), "d");
+    EXPECT_EQ(g.ForeText(3, 7), "a");
     EXPECT_TRUE(Quiet());
 }
 

@@ -1,0 +1,227 @@
+// Structural editing on large grids.
+//  - BM_InsertRowTopSideBySide: InsertRow of one row at the top of 100,000 rows x 25
+//    text cells, then a full 1280 x 800 paint of the view through the Qt canvas into
+//    a QImage, beside QStandardItemModel::insertRow(0) on the same cells and a
+//    QTableView render into the same image, in turn within each iteration. The row is
+//    taken away again (DeleteRow / removeRow) outside the timing.
+//  - BM_InsertCellDownVsInsertRow: InsertCellDown on one cell and InsertRow on a 26 x
+//    1,000,000 grid, each undone outside the timing; the ratio of the two.
+//  - BM_FillAcross200Columns: FillCells of a 1 x 1,000 source across 200 columns,
+//    with cells per second.
+//  - BM_<operation>/<row>: each operation at row 10 and at row 999,990 of the
+//    1,000,000-row grid, paired with its inverse so that the grid keeps its shape.
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "grid/TavoGrid.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtPlatform.h"
+
+namespace {
+
+using namespace tavo;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t ViewWidth = 1280, ViewHeight = 800;
+const char* const Texts[] = {"12.5", "合计", "abc", "3,400", "测试数据", "x1"};
+const char* TextOf(int32_t Col, int32_t Row) { return Texts[(Col * 7 + Row) % 6]; }
+
+void PaintGrid(TTavoGrid& Grid, QImage& Image) {
+    QPainter painter(&Image);
+    qt::QtCanvas canvas(painter);
+    canvas.Font = Grid.Font();
+    Grid.PaintOn(canvas);
+}
+
+std::unique_ptr<TTavoGrid> MakeGrid(int32_t DataCols, int32_t DataRows, bool Texts) {
+    auto g = std::make_unique<TTavoGrid>(nullptr);
+    g->SetBorderStyle(bsNone);
+    g->SetScrollBars(ssNone);
+    g->SetColCount(DataCols + 1);
+    g->SetRowCount(DataRows + 1);
+    g->HandleNeeded();
+    g->SetBounds(0, 0, ViewWidth, ViewHeight);
+    if (Texts)
+        for (int32_t c = 1; c <= DataCols; ++c)
+            for (int32_t r = 1; r <= DataRows; ++r) g->GetCellInfo(c, r).ForeText = TextOf(c, r);
+    return g;
+}
+
+// ---------------------------------------------------------------- InsertRow beside QTableView
+
+constexpr int32_t TextCols = 25, TextRows = 100000;
+
+void BM_InsertRowTopSideBySide(benchmark::State& State) {
+    headless::Reset();
+    auto grid = MakeGrid(TextCols, TextRows, true);
+    QStandardItemModel model(TextRows, TextCols);
+    for (int32_t r = 0; r < TextRows; ++r)
+        for (int32_t c = 0; c < TextCols; ++c)
+            model.setItem(r, c, new QStandardItem(QString::fromUtf8(TextOf(c + 1, r + 1))));
+    QTableView view;
+    view.setModel(&model);
+    view.setFont(qt::ToQFont(TFont{}, 96));
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.horizontalHeader()->setMinimumSectionSize(1);
+    view.verticalHeader()->setMinimumSectionSize(1);
+    view.horizontalHeader()->setDefaultSectionSize(81);
+    view.verticalHeader()->setDefaultSectionSize(41);
+    view.horizontalHeader()->setFixedHeight(41);
+    view.verticalHeader()->setFixedWidth(81);
+    view.resize(ViewWidth, ViewHeight);
+    QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    view.render(&image);
+    PaintGrid(*grid, image);
+
+    Clock::duration ours{}, theirs{}, call{};
+    const TCellRange top{1, 1, TextCols, 1};
+    for (auto _ : State) {
+        auto t0 = Clock::now();
+        grid->InsertRow(top);
+        call += Clock::now() - t0;
+        PaintGrid(*grid, image);
+        benchmark::DoNotOptimize(image.bits());
+        ours += Clock::now() - t0;
+        t0 = Clock::now();
+        model.insertRow(0);
+        view.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        theirs += Clock::now() - t0;
+        State.PauseTiming();
+        grid->DeleteRow(top);
+        model.removeRow(0);
+        State.ResumeTiming();
+    }
+    const double n = static_cast<double>(State.iterations());
+    auto ms = [&](Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count() / n; };
+    State.counters["grid_ms"] = ms(ours);
+    State.counters["grid_call_ms"] = ms(call);
+    State.counters["tableview_ms"] = ms(theirs);
+    State.counters["grid_per_tableview"] = ms(ours) / ms(theirs);
+}
+BENCHMARK(BM_InsertRowTopSideBySide)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// ---------------------------------------------------------------- a million rows
+
+constexpr int32_t BigCols = 26, BigRows = 1000000;
+
+// 26 data columns x 1,000,000 rows with texts in columns 1 .. 8 of the rows the
+// operations touch. The operations below are chosen to meet no question or refusal
+// (the Qt platform's message boxes are modal).
+TTavoGrid& BigGrid() {
+    static std::unique_ptr<TTavoGrid> grid = [] {
+        headless::Reset();
+        auto g = MakeGrid(BigCols, BigRows - 1, false);
+        for (int32_t r : {5, 10, 11, 12, BigRows - 20, BigRows - 10, BigRows - 9, BigRows - 8})
+            for (int32_t c = 1; c <= 8; ++c) g->GetCellInfo(c, r).ForeText = TextOf(c, r);
+        return g;
+    }();
+    return *grid;
+}
+
+void BM_InsertCellDownVsInsertRow(benchmark::State& State) {
+    TTavoGrid& g = BigGrid();
+    Clock::duration cell{}, row{};
+    const TCellRange one{3, 10, 3, 10}, line{1, 10, BigCols, 10};
+    for (auto _ : State) {
+        auto t0 = Clock::now();
+        g.InsertCellDown(one);
+        cell += Clock::now() - t0;
+        State.PauseTiming();
+        g.DeleteCellDown(one);
+        State.ResumeTiming();
+        t0 = Clock::now();
+        g.InsertRow(line);
+        row += Clock::now() - t0;
+        State.PauseTiming();
+        g.DeleteRow(line);
+        State.ResumeTiming();
+    }
+    const double n = static_cast<double>(State.iterations());
+    auto ms = [&](Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count() / n; };
+    State.counters["insertcelldown_ms"] = ms(cell);
+    State.counters["insertrow_ms"] = ms(row);
+    State.counters["celldown_per_row"] = ms(cell) / ms(row);
+}
+BENCHMARK(BM_InsertCellDownVsInsertRow)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_FillAcross200Columns(benchmark::State& State) {
+    headless::Reset();
+    auto g = MakeGrid(201, 1000, false);
+    for (int32_t r = 1; r <= 1000; ++r) g->GetCellInfo(1, r).ForeText = TextOf(1, r);
+    for (auto _ : State) g->FillCells({1, 1, 1, 1000}, 200, 1);
+    State.counters["cells_per_s"] =
+        benchmark::Counter(200.0 * 1000.0 * static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillAcross200Columns)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Each operation (with its inverse, so that the grid keeps its shape) at Row.
+template <typename Op>
+void AtRow(benchmark::State& State, Op&& Operation) {
+    TTavoGrid& g = BigGrid();
+    const int32_t row = static_cast<int32_t>(State.range(0));
+    for (auto _ : State) Operation(g, row);
+}
+void BM_InsertDeleteRow(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) { g.InsertRow({1, r, 2, r}), g.DeleteRow({1, r, 2, r}); });
+}
+void BM_InsertDeleteCol(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) { g.InsertCol({5, r, 5, r}), g.DeleteCol({5, r, 5, r}); });
+}
+void BM_InsertDeleteCellRight(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) { g.InsertCellRight({2, r, 3, r}), g.DeleteCellRight({2, r, 3, r}); });
+}
+void BM_InsertDeleteCellDown(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) { g.InsertCellDown({2, r, 3, r}), g.DeleteCellDown({2, r, 3, r}); });
+}
+void BM_MergeSplit(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) { g.MergeCells({2, r, 4, r + 2}, false), g.SplitCells({2, r, 4, r + 2}); });
+}
+void BM_Clear(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) { g.ClearCells({1, r, BigCols, r + 2}); });
+}
+void BM_Fill(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) { g.FillCells({2, r, 3, r + 1}, 6, 1); });
+}
+void BM_CopyMove(benchmark::State& S) {
+    AtRow(S, [](TTavoGrid& g, int32_t r) {
+        g.CopyMoveCells({6, r, 8, r + 1}, 1, 0, true);
+        g.CopyMoveCells({7, r, 9, r + 1}, -1, 0, true);
+    });
+}
+#define AT_BOTH_ROWS(B) BENCHMARK(B)->Arg(10)->Arg(BigRows - 10)->Unit(benchmark::kMillisecond)
+AT_BOTH_ROWS(BM_InsertDeleteRow);
+AT_BOTH_ROWS(BM_InsertDeleteCol);
+AT_BOTH_ROWS(BM_InsertDeleteCellRight);
+AT_BOTH_ROWS(BM_InsertDeleteCellDown);
+AT_BOTH_ROWS(BM_MergeSplit);
+AT_BOTH_ROWS(BM_Clear);
+AT_BOTH_ROWS(BM_Fill);
+AT_BOTH_ROWS(BM_CopyMove);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tavo::qt::UseQtPlatform();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
