@@ -587,10 +587,22 @@ TEST_P(MouseRandomTest, AnySequenceEndsQuiet) {
     g.SetOptions(g.Options() | goColSizing | goRowSizing | goEditing);
     g.CellModel().MergeCells({3, 3, 4, 5});
     g.CellModel().MergeCells({7, 8, 9, 8});
+    int commands = 0;
+    // The user picks nothing, or any command item they can reach: an enabled item,
+    // inside an enabled submenu. Insert and delete, cut and paste change the grid
+    // under the mouse's feet.
     platform->ChoosePopupItem = [&](TPopupMenu& Menu) -> TMenuItem* {
-        const int pick = uni(0, 3);  // nothing, copy, cut, paste
+        std::vector<TMenuItem*> reachable;
+        for (int32_t i = 0; i < Menu.Items.Count(); ++i) {
+            TMenuItem* item = Menu.Items.Items(i);
+            if (!item->Enabled) continue;
+            if (item->Count() == 0 && item->OnClick && item->Tag != 12) reachable.push_back(item);
+            for (int32_t j = 0; j < item->Count(); ++j) reachable.push_back(item->Items(j));
+        }
+        const int pick = uni(0, static_cast<int>(reachable.size()));
         if (pick == 0) return nullptr;
-        return Menu.Items.Items(pick == 1 ? 1 : pick == 2 ? 0 : 2);
+        ++commands;
+        return reachable[static_cast<size_t>(pick - 1)];
     };
     const TMouseButton buttons[] = {mbLeft, mbLeft, mbLeft, mbRight, mbMiddle};
     const TShiftState shifts[] = {0, 0, ssShift, ssCtrl};
@@ -647,6 +659,7 @@ TEST_P(MouseRandomTest, AnySequenceEndsQuiet) {
     }
     g.MouseUp(mbLeft, 0, 0, 0);
     EXPECT_TRUE(Quiet());
+    EXPECT_GT(commands, 0) << "the sequence never ran a menu command";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MouseRandomTest, ::testing::Range(1, 13));
