@@ -238,6 +238,21 @@ TEST_F(SizingTest, DraggingAColumnLineResizesTheColumn) {
     EXPECT_TRUE(Quiet());
 }
 
+TEST_F(SizingTest, AShiftArrowMidDragKeepsTheGesture) {
+    TTavoGrid& g = Grid();
+    const TPoint p = ColLine(2);
+    Down(p);
+    uint16_t key = vk::VK_RIGHT;
+    g.KeyDown(key, ssShift);
+    EXPECT_EQ(g.MouseState(), msColSizing);
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{6, 6, 7, 6})) << "the key still extends the selection";
+    Move({p.X + 10, p.Y});
+    EXPECT_EQ(FiguresShown(), 1);
+    Up({p.X + 10, p.Y});
+    EXPECT_EQ(g.GetColWidth(2), 90);
+    EXPECT_TRUE(Quiet());
+}
+
 TEST_F(SizingTest, DraggingARowLineResizesTheRow) {
     TTavoGrid& g = Grid();
     const TPoint p = RowLine(3);
