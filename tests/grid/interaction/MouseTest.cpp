@@ -253,6 +253,23 @@ TEST_F(SizingTest, AShiftArrowMidDragKeepsTheGesture) {
     EXPECT_TRUE(Quiet());
 }
 
+TEST_F(SizingTest, DragsEndingOutsideTheWindowClampAndEndQuiet) {
+    TTavoGrid& g = Grid();
+    // A drag-selection released above and left of the window: clamped to the data cells.
+    Down(Centre(3, 3));
+    Up({-500, -500});
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{1, 1, 3, 3}));
+    EXPECT_TRUE(Quiet());
+    // A column line released far right: the line stops at the control's edge.
+    const TPoint p = ColLine(4);
+    Down(p);
+    Move({5000, -300});
+    EXPECT_EQ(g.Gesture().SizingPos, g.Width());
+    Up({5000, -300});
+    EXPECT_EQ(g.GetColWidth(4), g.Width() - g.CellPixelRect(4, 0).Left);
+    EXPECT_TRUE(Quiet());
+}
+
 TEST_F(SizingTest, DraggingARowLineResizesTheRow) {
     TTavoGrid& g = Grid();
     const TPoint p = RowLine(3);
