@@ -12,6 +12,7 @@
 
 #include "grid/Cursors.h"
 #include "grid/interaction/InplaceEditor.h"
+#include "grid/interaction/MouseGesture.h"
 #include "grid/TavoGrid.h"
 #include "platform/Application.h"
 #include "printsettings/PageInfo.h"
@@ -36,12 +37,12 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     SetParentColor(false);
     SetTabStop(true);
     SetBounds(Left(), Top(), colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
-    gesture_ = TGestureState{};
+    gesture_ = std::make_unique<TMouseGesture>();
     InitCurrentCell();
     RegisterGridCursors();
     cellModel_ = std::make_unique<TCellModel>(*this, colCount_, rowCount_);
     contextMenu_ = std::make_unique<TPopupMenu>(nullptr);
-    BuildContextMenu();
+    BuildPopupMenu();
     pageInfo_ = std::make_unique<TTavoGridPageInfo>();
     pageDrawInfos_.resize(1);
     SetDoubleBuffered(true);

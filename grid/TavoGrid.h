@@ -37,6 +37,8 @@
 namespace tavo {
 
 class TInplaceEdit;
+class TMouseGesture;
+struct TGestureFigure;
 class TTavoGridPageInfo;
 
 // A per-page draw record of print pagination (408 bytes, no managed fields).
@@ -278,6 +280,8 @@ public:
     void RepaintRange(TCellRange Range);
     void RepaintSelectionChange(TCellRange OldRange);
     bool HasGridFocus() const;
+    // The gesture feedback, in XOR: each call draws the figure of the gesture's
+    // current state, or erases the figure on the screen when there is one.
     void DrawMoveOutline(const TGridLayout& L);
     void DrawFillOutline(const TGridLayout& L);
     void DrawSizingLine(const TGridLayout& L);
@@ -288,6 +292,8 @@ public:
     TCellRange SelectedRange() const { return selectedRange_; }
     bool EditorActive() const { return editorActive_; }
     uint8_t MouseState() const { return mouseState_; }
+    // The state of the mouse gesture (grid/interaction/MouseGesture.h).
+    const TMouseGesture& Gesture() const { return *gesture_; }
     // The nearest index at or before (after) Index whose extent is not negative;
     // "none" gives Index + 1 (Index - 1).
     int32_t PrevVisibleIndex(int32_t Index, bool Rows) const;
@@ -366,8 +372,24 @@ public:
     // Direction 1 fills along the row, 2 along the column, 0 nothing.
     void FillCells(TCellRange Source, int32_t Distance, int32_t Direction);
     bool CanFillCells(TCellRange Source, int32_t Distance, int32_t Direction);
-    void CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow, bool Move);
+    // False when CanMoveCells refused (the user declined, or the destination cuts a
+    // merged area or holds read-only cells); the mouse then ends the drag silently.
+    bool CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow, bool Move);
     bool CanMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow);
+
+    // ---------------------------------------------------------------- mouse (interaction/Mouse.cpp)
+    // The move/fill zone of the selection at client point (X, Y): 0, 4 move, 5 copy
+    // (Ctrl held), 6 fill; 0 when the selection cuts a merged area.
+    uint8_t HitTestMoveFill(int32_t X, int32_t Y);
+    // Whether the sizing line at Pos is still drawn: not once it lies more than one
+    // line width before the start of the cell being sized.
+    bool CanDrawSizingLine(const TAxisLayout& Axis, int32_t Pos, uint8_t State) const;
+    // The extent the dragged line gives the cell being sized; -1 (hidden) when the
+    // line lies on or before the cell's start.
+    int32_t SizeFromSizingPos(const TAxisLayout& Axis) const;
+    // Ends the gesture under way: the timer stops, the XOR figure is erased, the
+    // mouse is released and MouseState becomes idle.
+    void CancelMouseAction();
 
     // ---------------------------------------------------------------- other owned state
     TPopupMenu& ContextMenu() const { return *contextMenu_; }
@@ -424,7 +446,8 @@ public:
     virtual bool EditAcceptsKey(uint16_t Key, TShiftState Shift);
     virtual void AfterGridResized(int32_t OldColCount, int32_t OldRowCount);
     virtual void NotifyTopLeftChanged();
-    virtual void TimedSelectionStep();
+    // One step of drag-selection by the timer toward Directions (tdLeft, tdRight, tdUp, tdDown).
+    virtual void TimedSelectionStep(uint32_t Directions);
     virtual void AfterColWidthsChanged();
     virtual void AfterRowHeightsChanged();
 
@@ -442,6 +465,9 @@ public:
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    int CursorAt(TPoint P) override;
+    void WMTimer(int Id) override;
+    void WMCancelMode() override;
     void DoExit() override;
     void WMSetFocus(TCustomControl* Previous) override;
     void WMKillFocus(TCustomControl* Next) override;
@@ -458,7 +484,19 @@ private:
     friend void InitCellInfo(const TCustomTavoGrid&, TCellInfo&, int32_t, int32_t);
 
     // Context menu (ContextMenu.cpp).
-    void BuildContextMenu();
+    void BuildPopupMenu();
+    // Enables the top-level items for the selection and the clipboard as they are now.
+    void EnableContextMenuItems();
+    void PopupMenuClick(TObject* Sender);
+    // Mouse (Mouse.cpp).
+    void MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y);
+    uint8_t MoveFillZoneAt(int32_t X, int32_t Y, bool Ctrl);
+    void DragBlockTo(int32_t X, int32_t Y);
+    void StartGestureTimer();
+    void StopGestureTimer();
+    // The gesture's block no longer fits the grid (it shrank during the drag).
+    bool GestureBlockLost() const;
+    void EraseGestureFigure();
 
     // Cell store (CellStore.cpp).
     // Begin a two-step resize of the store (TCellModel::BeginResize); ResizeGrid
@@ -528,6 +566,7 @@ private:
     // RangeToRect on a layout already at hand (a paint computes one layout only).
     TRect RangeRectIn(const TGridLayout& L, TCellRange Range, bool WithLine) const;
     void DrawGestureOutline(const TGridLayout& L, TCellRange Range);
+    void ToggleGestureFigure(const TGestureFigure& F);
     // The clip save slot of BeginCellClip/EndCellClip; the pair does not nest.
     void BeginCellClip(TCanvas& Canvas, const TRect& R);
     void EndCellClip(TCanvas& Canvas);
@@ -601,20 +640,6 @@ private:
     bool storeExtents_ = true;
     TCharArray blockBuffer_;
 
-    // Mouse gesture state: two cell ranges, four coordinate pairs, a flag.
-    struct TGestureState {
-        TCellRange SourceRange;
-        TCellRange TargetRange;
-        TPoint DownPos;
-        TPoint LastPos;
-        TPoint CellOffset;
-        TPoint SizingInfo;
-        bool Active = false;
-    } gesture_;
-    int32_t sizingIndex_ = 0;
-    int32_t sizingPos_ = 0;
-    int32_t sizingOfs_ = 0;
-
     // Extents.
     TExtentArray colWidths_;
     TExtentArray rowHeights_;
@@ -624,6 +649,8 @@ private:
 
     // Owned objects.
     std::unique_ptr<TCellModel> cellModel_;
+    // The mouse gesture under way and its XOR figure (grid/interaction/MouseGesture.h).
+    std::unique_ptr<TMouseGesture> gesture_;
     std::unique_ptr<TInplaceEdit> inplaceEditor_;
     std::unique_ptr<TPopupMenu> contextMenu_;
     std::unique_ptr<TTavoGridPageInfo> pageInfo_;

@@ -60,7 +60,8 @@ struct TCreateParams {
 
 // Screen cursor numbers of the class library.
 constexpr int crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeAll = -22, crSizeNS = -7,
-              crSizeWE = -9, crHSplit = -14, crVSplit = -15, crDrag = -12, crMultiDrag = -16;
+              crSizeWE = -9, crHSplit = -14, crVSplit = -15, crDrag = -12, crMultiDrag = -16,
+              crHandPoint = -21;
 
 // What a window gives a control. One peer per control, made by the platform.
 class IControlPeer {

@@ -20,14 +20,16 @@ void TCustomTavoGrid::ExtendSelectionByKey(TCellCoord Target) {
     TRect r = CellPixelRect(Target.X, Target.Y);
     int32_t x = static_cast<int32_t>(r.Left + (int64_t{r.Right} - r.Left) / 2);
     int32_t y = static_cast<int32_t>(r.Top + (int64_t{r.Bottom} - r.Top) / 2);
+    // A mouse gesture under way (a Shift+arrow pressed mid-drag) gets its state back.
+    const uint8_t saved = mouseState_;
     mouseState_ = msSelecting;
     try {
         MouseMove(0, x, y);
     } catch (...) {
-        mouseState_ = msIdle;
+        mouseState_ = saved;
         throw;
     }
-    mouseState_ = msIdle;
+    mouseState_ = saved;
 }
 
 void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {

@@ -47,9 +47,9 @@ bool TCustomTavoGrid::CanMoveCells(TCellRange Source, int32_t DeltaCol, int32_t 
     return true;
 }
 
-void TCustomTavoGrid::CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow, bool Move) {
-    if (!CanMoveCells(Source, DeltaCol, DeltaRow)) return;
-    if (DeltaCol == 0 && DeltaRow == 0) return;
+bool TCustomTavoGrid::CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow, bool Move) {
+    if (!CanMoveCells(Source, DeltaCol, DeltaRow)) return false;
+    if (DeltaCol == 0 && DeltaRow == 0) return true;
     const int32_t h = Source.Bottom - Source.Top + 1;
     std::vector<TCellInfo> block;
     block.reserve(static_cast<size_t>(Source.Right - Source.Left + 1) * static_cast<size_t>(h));
@@ -73,6 +73,7 @@ void TCustomTavoGrid::CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t
     MoveCurrentCell(focus.X, focus.Y, true);
     SetSelectedRange(newSel);
     if (OnCopyMoveCells) OnCopyMoveCells(this, Source, dest);
+    return true;
 }
 
 }  // namespace tavo

@@ -746,6 +746,16 @@ void QtControlPeer::FocusIn(QFocusEvent* Event) {
 void QtControlPeer::FocusOut(QFocusEvent* Event) {
     if (Event->reason() == Qt::PopupFocusReason) return;
     keysDown_.clear();
+    // Losing the focus with a button down (another window took over mid-drag) is
+    // the lost capture of the window system: the control cancels its gesture.
+    const bool dragging = captured_ || buttonsDown_ != Qt::NoButton;
+    buttonsDown_ = Qt::NoButton;
+    if (dragging) {
+        SetMouseCapture(false);
+        const QPointer<ControlWidget> alive = widget_;
+        Guard([&] { control_.WMCancelMode(); });
+        if (!alive) return;
+    }
     // Qt has made the receiving widget the focus widget already.
     QWidget* to = QApplication::focusWidget();
     LastFocusMove() = {widget_.data(), to};

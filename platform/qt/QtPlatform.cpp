@@ -95,7 +95,7 @@ Qt::CursorShape StockCursor(int Cursor) {
         case -18: return Qt::ForbiddenCursor;  // crNo
         case -19: return Qt::BusyCursor;       // crAppStart
         case -20: return Qt::WhatsThisCursor;  // crHelp
-        case -21: return Qt::PointingHandCursor;  // crHandPoint
+        case crHandPoint: return Qt::PointingHandCursor;
         case crSizeAll: return Qt::SizeAllCursor;
         default: return Qt::ArrowCursor;
     }

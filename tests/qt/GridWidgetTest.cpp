@@ -1,10 +1,13 @@
 // The grid in a real Qt window: bars, keys, mouse and wheel reach it through the widget.
+#include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
 #include "grid/TavoGrid.h"
+#include "grid/interaction/MouseGesture.h"
 
 namespace tavo::qt::test {
 namespace {
@@ -26,6 +29,15 @@ protected:
     QPoint CentreOf(int32_t Col, int32_t Row) {
         const TRect r = grid.CellPixelRect(Col, Row);
         return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+
+    // The XOR figures the window still shows over the cells.
+    size_t Figures() { return dynamic_cast<OverlayCanvas&>(grid.Peer().ScreenCanvas()).Figures().size(); }
+    // Nothing left of a gesture: idle, no grab, no figure.
+    void ExpectQuiet() {
+        EXPECT_EQ(grid.MouseState(), msIdle);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_EQ(Figures(), 0u);
     }
 
     TTavoGrid grid{nullptr};
@@ -89,8 +101,7 @@ TEST_F(GridWidget, NavigationKeysReachTheGridFromTheKeyboard) {
     EXPECT_EQ(grid.TopLeftCell(), (TCellCoord{1, 1}));
 }
 
-// FIXME: enable once the grid's mouse handling is in (its handlers are still empty).
-TEST_F(GridWidget, DISABLED_AClickSelectsTheCellUnderThePointer) {
+TEST_F(GridWidget, AClickSelectsTheCellUnderThePointer) {
     Show();
     QTest::mouseClick(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(3, 2));
     EXPECT_EQ(grid.CurrentCol(), 3);
@@ -111,13 +122,125 @@ TEST_F(GridWidget, TheScrollBarScrollsOneRowAndTheThumbFollows) {
     EXPECT_EQ(bar->value(), 0);
 }
 
-// FIXME: enable once the grid's mouse handling is in.
-TEST_F(GridWidget, DISABLED_TheWheelMovesTheCurrentRow) {
+TEST_F(GridWidget, TheWheelMovesTheCurrentRow) {
     Show();
     QWheelEvent down(QPointF(50, 50), Client().mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&Client(), &down);
     EXPECT_EQ(grid.CurrentRow(), 2);
+}
+
+TEST_F(GridWidget, DraggingOverCellsSelectsARange) {
+    Show();
+    QTest::mousePress(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(2, 2));
+    EXPECT_EQ(grid.MouseState(), msSelecting);
+    QTest::mouseMove(&Client(), CentreOf(3, 3));
+    QTest::mouseMove(&Client(), CentreOf(4, 3));
+    QTest::mouseRelease(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(4, 3));
+    EXPECT_EQ(grid.SelectedRange(), (TCellRange{2, 2, 4, 3}));
+    EXPECT_EQ(grid.CurrentCell(), (TCellCoord{2, 2}));
+    ExpectQuiet();
+}
+
+TEST_F(GridWidget, DraggingAColumnLineResizesItWithADottedLine) {
+    grid.SetOptions(grid.Options() | goColSizing);
+    Show();
+    grid.SetCurrentCell(5, 5, true);
+    const TRect title = grid.CellPixelRect(2, 0);
+    const QPoint line(title.Right, (title.Top + title.Bottom) / 2);
+    // Over the line the pointer is the split cursor.
+    QTest::mouseMove(&Client(), line);
+    EXPECT_EQ(Client().cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(&Client(), CentreOf(3, 3));
+    EXPECT_EQ(Client().cursor().shape(), Qt::BitmapCursor) << "the grid's own cell cursor";
+
+    QTest::mousePress(&Client(), Qt::LeftButton, Qt::NoModifier, line);
+    EXPECT_EQ(grid.MouseState(), msColSizing);
+    EXPECT_EQ(Figures(), 1u);
+    QTest::mouseMove(&Client(), line + QPoint(30, 0));
+    EXPECT_EQ(Figures(), 1u);
+    QTest::mouseRelease(&Client(), Qt::LeftButton, Qt::NoModifier, line + QPoint(30, 0));
+    EXPECT_EQ(grid.GetColWidth(2), 110);
+    ExpectQuiet();
+}
+
+TEST_F(GridWidget, DraggingTheSelectionBorderShowsAMovingOutline) {
+    Show();
+    grid.SetCurrentCell(2, 2, true);
+    grid.SetCurrentCell(3, 3, false);
+    const TRect sel = grid.RangeToRect(grid.SelectedRange(), true);
+    const QPoint border(sel.Left + 1, CentreOf(2, 2).y());
+    QTest::mouseMove(&Client(), border);
+    EXPECT_EQ(Client().cursor().shape(), Qt::PointingHandCursor);
+    QTest::mousePress(&Client(), Qt::LeftButton, Qt::NoModifier, border);
+    ASSERT_EQ(grid.MouseState(), msMoving);
+    QTest::mouseMove(&Client(), CentreOf(4, 3));
+    EXPECT_EQ(grid.Gesture().MoveOffset, (TCellCoord{2, 1}));
+    EXPECT_EQ(Figures(), 1u);
+    QTest::mouseRelease(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(4, 3));
+    ExpectQuiet();
+}
+
+TEST_F(GridWidget, LosingTheFocusMidDragCancelsTheGesture) {
+    Show();
+    grid.SetCurrentCell(2, 2, true);
+    const TRect sel = grid.RangeToRect(grid.SelectedRange(), true);
+    QTest::mousePress(&Client(), Qt::LeftButton, Qt::NoModifier, QPoint(sel.Right - 2, sel.Bottom - 2));
+    ASSERT_EQ(grid.MouseState(), msFilling);
+    QTest::mouseMove(&Client(), CentreOf(2, 4));
+    EXPECT_EQ(Figures(), 1u);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    QApplication::processEvents();
+    if (grid.Focused()) GTEST_SKIP() << "the offscreen platform kept the focus";
+    ExpectQuiet();
+}
+
+TEST_F(GridWidget, ADoubleClickFiresOnDblClickAndSelects) {
+    Show();
+    int doubles = 0;
+    grid.OnDblClick = [&](TObject*) { ++doubles; };
+    // A double click as the window system delivers it: press, release, double-click press, release.
+    QTest::mouseClick(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(3, 4));
+    QTest::mouseDClick(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(3, 4));
+    EXPECT_EQ(grid.MouseState(), msSelecting);
+    QTest::mouseRelease(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(3, 4));
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(grid.CurrentCell(), (TCellCoord{3, 4}));
+    ExpectQuiet();
+}
+
+TEST_F(GridWidget, ARightClickPopsUpTheContextMenu) {
+    grid.SetOptions(grid.Options() | goEditing);
+    Show();
+    grid.SetForeText(2, 2, "x");
+    grid.CopyCells({2, 2, 2, 2});
+    QStringList captions;
+    bool enabledPaste = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions()) {
+            captions << a->text();
+            if (a->text() == QString::fromUtf8("粘贴(&P)")) paste = a;
+        }
+        if (!paste) {
+            menu->close();
+            return;
+        }
+        enabledPaste = paste->isEnabled();
+        menu->setActiveAction(paste);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(&Client(), Qt::RightButton, Qt::NoModifier, CentreOf(4, 3));
+    EXPECT_EQ(captions.size(), 9);
+    EXPECT_TRUE(enabledPaste);
+    EXPECT_EQ(grid.CurrentCell(), (TCellCoord{4, 3}));
+    EXPECT_EQ(grid.ForeText(4, 3), "x") << "paste at the right-clicked cell";
+    ExpectQuiet();
 }
 
 // A structural operation repaints the window: the inserted row shows at once what the
