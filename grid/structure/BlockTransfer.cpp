@@ -169,6 +169,7 @@ void TCustomTavoGrid::CopyCells(TCellRange Range) {
 }
 
 void TCustomTavoGrid::CutCells(TCellRange Range) {
+    TUndoGuard undo(*this);
     // Only the data cells are cut, so only they can refuse it (title records
     // carry the ReadOnly default too).
     if (RangeHasReadOnlyCells(ClampToDataCells(*this, Range))) {
@@ -209,6 +210,7 @@ void TCustomTavoGrid::ReadClipboardHeader(TPoint& SrcTopLeft, TPoint& SrcSize) c
 }
 
 void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
+    TUndoGuard undo(*this);
     if (!CanPasteCells()) return;
     // BlockBuffer is emptied on every way out, refusals included.
     struct TClearOnExit {
