@@ -93,6 +93,8 @@ public:
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
+    size_t UndoCount() const { return undo_.size(); }
+    size_t RedoCount() const { return redo_.size(); }
     void Clear();
     std::deque<TUndoStep>& UndoSteps() { return undo_; }
     std::deque<TUndoStep>& RedoSteps() { return redo_; }
