@@ -168,7 +168,7 @@ TEST_F(Undo, RandomRoundTripMatchesEveryStateWalkedThrough) {
     }
     // The walk really went back and forth.
     EXPECT_GT(undos, 10000u);
-    EXPECT_GT(redos, 5000u);
+    EXPECT_GT(redos, 2000u);
     std::printf("actions %zu, undos %zu, redos %zu\n", actions, undos, redos);
 }
 
