@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -170,6 +171,64 @@ TEST_F(Undo, RandomRoundTripMatchesEveryStateWalkedThrough) {
     EXPECT_GT(undos, 10000u);
     EXPECT_GT(redos, 2000u);
     std::printf("actions %zu, undos %zu, redos %zu\n", actions, undos, redos);
+}
+
+TCellRange Aligned(const TTavoGrid& G, TCellRange R) { return G.ExpandRangeToMerges({R.Left, R.Top}, {R.Right, R.Bottom}); }
+
+// Each action kind: one step; undo gives the state before, redo the state after.
+TEST_F(Undo, EachActionIsOneStepUndoneAndRedone) {
+    struct Case {
+        const char* name;
+        std::function<void(TTavoGrid&)> act;
+    };
+    const std::vector<Case> cases{
+        {"edit", [](TTavoGrid& g) { g.SetCellEditText(2, 2, "new"); }},
+        {"insert row", [](TTavoGrid& g) { g.InsertRow(Aligned(g, {1, 2, 5, 3})); }},
+        {"insert col", [](TTavoGrid& g) { g.InsertCol(Aligned(g, {2, 1, 2, 6})); }},
+        {"delete row", [](TTavoGrid& g) { g.DeleteRow(Aligned(g, {1, 2, 5, 2})); }},
+        {"delete col", [](TTavoGrid& g) { g.DeleteCol(Aligned(g, {3, 1, 4, 6})); }},
+        {"insert cell right", [](TTavoGrid& g) { g.InsertCellRight(Aligned(g, {1, 1, 1, 1})); }},
+        {"insert cell down", [](TTavoGrid& g) { g.InsertCellDown(Aligned(g, {1, 1, 1, 1})); }},
+        {"delete cell right", [](TTavoGrid& g) { g.DeleteCellRight(Aligned(g, {1, 1, 1, 1})); }},
+        {"delete cell down", [](TTavoGrid& g) { g.DeleteCellDown(Aligned(g, {1, 1, 1, 1})); }},
+        {"merge", [](TTavoGrid& g) { g.MergeCells(g.ExpandRangeToMerges({1, 1}, {3, 3}), false); }},
+        {"split", [](TTavoGrid& g) { g.SplitCells(Aligned(g, {1, 1, 5, 6})); }},
+        {"clear", [](TTavoGrid& g) { g.ClearCells(Aligned(g, {1, 1, 5, 6})); }},
+        {"fill", [](TTavoGrid& g) { g.FillCells(g.ExpandRangeToMerges({1, 1}, {1, 1}), 3, 2); }},
+        {"copy-move", [](TTavoGrid& g) { g.CopyMoveCells(g.ExpandRangeToMerges({1, 1}, {1, 1}), 1, 1, true); }},
+        {"cut", [](TTavoGrid& g) { g.CutCells(g.ExpandRangeToMerges({2, 2}, {3, 3})); }},
+        {"col width", [](TTavoGrid& g) { g.SetColWidth(3, 17); }},
+        {"row height", [](TTavoGrid& g) { g.SetRowHeight(3, 9); }},
+        {"row count", [](TTavoGrid& g) { g.SetRowCount(9); }},
+        {"split and shrink, grouped", [](TTavoGrid& g) { g.BeginUndoGroup(); g.SplitCells({1, 1, 5, 6}); g.SetColCount(4); g.SetRowCount(4); g.EndUndoGroup(); }},
+        {"col count", [](TTavoGrid& g) { g.SetColCount(12); }},
+        {"apply to all", [](TTavoGrid& g) { g.ApplyCellPropToAll(cpBackText, "all"); }},
+        {"apply to range", [](TTavoGrid& g) { g.ApplyCellPropToRange({1, 1, 3, 3}, cpFontSize, 20); }},
+    };
+    for (const Case& c : cases) {
+        Build(11, 6, 7);
+        grid->SetColWidth(5, 55);  // explicit extents, so that a shrink has widths to lose
+        grid->SetRowHeight(5, 22);
+        // The last columns and rows, column 1 and row 1 blank and unmerged, so that cells may be pushed out.
+        for (TCellRange edge : {TCellRange{4, 1, 5, 6}, TCellRange{1, 5, 5, 6}, TCellRange{1, 1, 1, 6}, TCellRange{1, 1, 5, 1}}) {
+            grid->SplitCells(edge);
+            grid->ClearCells(edge);
+        }
+        grid->ApplyCellPropToAll(cpReadOnly, 0);
+        grid->SetCellEditText(1, 2, "src");
+        grid->ClearUndo();
+        const State s0 = Capture(*grid);
+        c.act(*grid);
+        const State s1 = Capture(*grid);
+        ASSERT_FALSE(s1.SameContent(s0)) << c.name << ": the case changes nothing";
+        EXPECT_EQ(grid->UndoHistory().UndoCount(), 1u) << c.name;
+        grid->Undo();
+        EXPECT_TRUE(Capture(*grid) == s0) << c.name;
+        grid->Redo();
+        EXPECT_TRUE(Capture(*grid).SameContent(s1)) << c.name;
+        grid->Undo();
+        EXPECT_TRUE(Capture(*grid) == s0) << c.name;
+    }
 }
 
 TEST_F(Undo, LimitZeroRecordsNothing) {
