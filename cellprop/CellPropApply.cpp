@@ -42,6 +42,7 @@ bool TFormCellProp::BtnOkClick() {
 }
 
 void TFormCellProp::ApplyToRange() {
+    TUndoGuard undo(*Grid);  // the dialog's changes are one step
     TAutoUpdateOff batch(*Grid);
     auto apply = [&](TCellPropCode Code, int32_t Value) { Grid->ApplyCellPropToRange(Range, Code, Value); };
     auto applyEdit = [&](const TEditControl& E, TCellPropCode Code) {

@@ -94,6 +94,7 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent) {
     grid.SetBounds(32, 8, 505, 225);
     grid.SetclickToEdit(true);
     grid.SetAlwaysDrawFocus(true);
+    grid.SetUndoLimit(100);  // Ctrl+Z / Ctrl+Y undo and redo the last hundred actions
     grid.SetCtl3D(false);
     grid.SetDefaultRowHeight(40);
     grid.SetOptions(OptionBit(goFixedVertLine) | OptionBit(goFixedHorzLine) | OptionBit(goVertLine) |

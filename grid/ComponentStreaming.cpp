@@ -175,6 +175,7 @@ const std::vector<TPublished>& PublishedProperties() {
         TAVO_BOOL(ShowPopup, true),
         TAVO_BOOL(ShowRowTitle, true),
         TAVO_COLOR(TitleColor, clBtnFace),
+        TAVO_INT(UndoLimit, 0),
     };
     return table;
 }

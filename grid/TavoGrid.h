@@ -26,6 +26,7 @@
 
 #include "grid/model/CellInfo.h"
 #include "grid/model/CellModel.h"
+#include "grid/history/UndoHistory.h"
 #include "grid/model/CellText.h"
 #include "grid/GridTypes.h"
 #include "grid/geometry/Layout.h"
@@ -239,6 +240,26 @@ public:
     void ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, int32_t Value);
     void ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, std::string_view Value);
 
+    // ---------------------------------------------------------------- undo (grid/history/)
+    // Each user-level action is one step; Undo puts back the records, counts, widths,
+    // heights, selection and current cell it changed, Redo replays it. UndoLimit is the
+    // number of steps kept; 0 (the default) records nothing. Changes written through a
+    // host's writable record (GetCellInfo) are not seen by the history.
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void ClearUndo();
+    int32_t UndoLimit() const;
+    void SetUndoLimit(int32_t Value);
+    // Everything between the two calls (they nest) is one step.
+    void BeginUndoGroup();
+    void EndUndoGroup();
+    // Closes a group left by an exception: at the outermost level what the step
+    // recorded is put back and no step is kept.
+    void AbortUndoGroup() noexcept;
+    const TUndoHistory& UndoHistory() const { return history_; }
+
     // ---------------------------------------------------------------- geometry
     int32_t GetColWidth(int32_t ACol) const;
     int32_t GetRowHeight(int32_t ARow) const;
@@ -423,6 +444,8 @@ public:
     TSelectCellEvent OnSelectCell;
     TSetEditEvent OnHideEdit;
     TNotifyEvent OnTopLeftChanged;
+    TNotifyEvent OnUndo;
+    TNotifyEvent OnRedo;
     TBeforeSetCellPropEvent BeforeSetCellProp;
     TAfterSetCellPropEvent AfterSetCellProp;
     TInsertColEvent OnInsertCol;
@@ -482,6 +505,25 @@ public:
 
 private:
     friend void InitCellInfo(const TCustomTavoGrid&, TCellInfo&, int32_t, int32_t);
+
+    // Undo history (grid/history/GridUndo.cpp).
+    TUndoHistory history_;
+    int32_t disabledUndoDepth_ = 0;
+    bool autoUndoStep_ = false;
+    bool skipUndoBefore_ = false;
+    void UndoOrRedo(bool IsUndo);
+    TUndoStep UndoHeader() const;
+    // The cell model's change hook: before-images into the open step.
+    void UndoCellChange(TCellChangePhase Phase, const TCellRange& Range);
+    void CaptureUndoImage(TCellRange R);
+    // The model's InsertLines / DeleteLines, recorded as their inverse.
+    void UndoableLines(bool Insert, int32_t At, int32_t Count, bool Rows, int32_t Across);
+    // Called just before the store resizes to the new counts.
+    void UndoRecordResize(int32_t NewColCount, int32_t NewRowCount);
+    void UndoRecordExtent(bool Rows, int32_t Index, int32_t OldValue);
+    // A change the history cannot invert: the history is cleared.
+    void UndoUnrecordable();
+    void ApplyUndoStep(const TUndoStep& Step);
 
     // Context menu (ContextMenu.cpp).
     void BuildPopupMenu();

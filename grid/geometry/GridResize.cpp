@@ -14,8 +14,10 @@ void TCustomTavoGrid::ResizeGrid(int32_t NewColCount, int32_t NewRowCount) {
     // The setters have begun the store's resize; a direct call brings the store to
     // the new counts here, so that records and counts never disagree.
     if (cellModel_ && !cellModel_->ResizePending() &&
-        (cellModel_->ColCount() != NewColCount || cellModel_->RowCount() != NewRowCount))
+        (cellModel_->ColCount() != NewColCount || cellModel_->RowCount() != NewRowCount)) {
+        UndoRecordResize(NewColCount, NewRowCount);
         cellModel_->BeginResize(NewColCount, NewRowCount);
+    }
     TGridLayout old;
     if (HandleAllocated()) old = ComputeLayout();
     const int32_t oldColCount = colCount_, oldRowCount = rowCount_;
@@ -133,6 +135,7 @@ void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
     // (columns) at Index, merged areas widened or shortened as InsertRow/DeleteRow
     // do, so that GetCellInfo and Paint meet a store of the new counts.
     if (cellModel_) {
+        UndoUnrecordable();  // counts and extents change outside the recorded paths
         if (Amount > 0) cellModel_->InsertLinesGrowing(Index, Amount, Rows);
         else cellModel_->DeleteLinesShrinking(Index, -Amount, Rows);
     }

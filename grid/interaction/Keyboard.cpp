@@ -45,6 +45,12 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     bool extends = false;
     bool listed = true;
 
+    // Undo and redo (the editor keeps Ctrl+Z / Ctrl+Y for its own text).
+    if (ctrl && !alt && (Key == 'Z' || Key == 'Y')) {
+        if (Key == 'Y' || shift) Redo();
+        else Undo();
+        return;
+    }
     if (ctrl) {
         switch (Key) {
             case VK_PRIOR: cur.Y = NextVisibleIndex(topLeftCell_.Y, true); break;

@@ -63,6 +63,7 @@ void TCustomTavoGrid::ApplyCellText(int32_t ACol, int32_t ARow, TCellPropCode Co
 // codes go through SetForeText / SetBackText cell by cell, whose events may resize
 // the grid, so those loops read ColCount and RowCount afresh on every step.
 void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, int32_t Value) {
+    TUndoGuard undo(*this);
     if (colCount_ > 1 && rowCount_ > 1)
         cellModel_->UpdateFields({1, 1, colCount_ - 1, rowCount_ - 1}, [&](TCellInfo& Info, int32_t c, int32_t r) {
             ApplyCellProp(Info, c, r, Code, Value);
@@ -71,6 +72,7 @@ void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, int32_t Value) {
 }
 
 void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, std::string_view Value) {
+    TUndoGuard undo(*this);
     // A private copy: Value may view a cell's own text, which the loop replaces.
     // One shared text also lets every cell hold the same font name buffer.
     const TText text(Value);
@@ -95,12 +97,14 @@ TCellRange ClampToDataCells(TCellRange Range, int32_t ColCount, int32_t RowCount
 }  // namespace
 
 void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, int32_t Value) {
+    TUndoGuard undo(*this);
     const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
     cellModel_->UpdateFields(r, [&](TCellInfo& Info, int32_t c, int32_t row) { ApplyCellProp(Info, c, row, Code, Value); });
     RepaintRange(r);
 }
 
 void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, std::string_view Value) {
+    TUndoGuard undo(*this);
     const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
     const TText text(Value);
     if (Code == cpFontName) {

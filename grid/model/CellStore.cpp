@@ -114,11 +114,13 @@ bool TCustomTavoGrid::IsCellMerged(int32_t ACol, int32_t ARow) const { return ce
 
 void TCustomTavoGrid::ResizeCellColumns(int32_t NewColCount) {
     if (!cellModel_ || NewColCount < 2) return;
+    UndoRecordResize(NewColCount, rowCount_);
     cellModel_->BeginResize(NewColCount, rowCount_);
 }
 
 void TCustomTavoGrid::ResizeCellRows(int32_t NewRowCount) {
     if (!cellModel_) return;
+    UndoRecordResize(colCount_, NewRowCount);
     cellModel_->BeginResize(colCount_, NewRowCount);
 }
 

@@ -130,6 +130,7 @@ void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& V
 }
 
 void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value) {
+    TUndoGuard undo(*this);
     TText text(Value);
     if (onBeforeSetEditText) onBeforeSetEditText(this, ACol, ARow, text);
     // The text goes to the master cell of (ACol, ARow). The editor hands back the

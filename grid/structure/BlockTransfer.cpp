@@ -188,6 +188,7 @@ void TCustomTavoGrid::CopyCells(TCellRange Range) {
 }
 
 void TCustomTavoGrid::CutCells(TCellRange Range) {
+    TUndoGuard undo(*this);
     // Only the data cells are cut, so only they can refuse it (title records
     // carry the ReadOnly default too).
     if (RangeHasReadOnlyCells(ClampToDataCells(*this, Range))) {
@@ -232,6 +233,7 @@ void TCustomTavoGrid::ReadClipboardHeader(TPoint& SrcTopLeft, TPoint& SrcSize) c
 }
 
 void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
+    TUndoGuard undo(*this);
     if (!CanPasteCells()) return;
     // BlockBuffer is emptied on every way out, refusals included.
     struct TClearOnExit {

@@ -51,6 +51,7 @@ TCellRange FillTarget(const TCellRange& S, int32_t Distance, int32_t Direction) 
 }  // namespace
 
 void TCustomTavoGrid::ClearCells(TCellRange Range) {
+    TUndoGuard undo(*this);
     TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
     TCellRange repaint;
     {
@@ -89,6 +90,7 @@ bool TCustomTavoGrid::CanFillCells(TCellRange Source, int32_t Distance, int32_t 
 }
 
 void TCustomTavoGrid::FillCells(TCellRange Source, int32_t Distance, int32_t Direction) {
+    TUndoGuard undo(*this);
     if (Source.Left < 1 || Source.Top < 1 || Source.Right >= colCount_ || Source.Bottom >= rowCount_ ||
         Source.Left > Source.Right || Source.Top > Source.Bottom)
         throw EInvalidGridOperation("FillCells: the source must lie in the grid's data cells");

@@ -48,6 +48,7 @@ bool TCustomTavoGrid::CanMoveCells(TCellRange Source, int32_t DeltaCol, int32_t 
 }
 
 bool TCustomTavoGrid::CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t DeltaRow, bool Move) {
+    TUndoGuard undo(*this);
     if (!CanMoveCells(Source, DeltaCol, DeltaRow)) return false;
     if (DeltaCol == 0 && DeltaRow == 0) return true;
     const int32_t h = Source.Bottom - Source.Top + 1;

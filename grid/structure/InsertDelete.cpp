@@ -112,21 +112,25 @@ bool TCustomTavoGrid::ShiftCellsGuarded(const TCellRange& Range, bool Vertical, 
 }
 
 void TCustomTavoGrid::InsertCellRight(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "InsertCellRight");
     if (ShiftCellsGuarded(Range, false, true) && OnInsertCellRight) OnInsertCellRight(this, Range);
 }
 
 void TCustomTavoGrid::InsertCellDown(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "InsertCellDown");
     if (ShiftCellsGuarded(Range, true, true) && OnInsertCellDown) OnInsertCellDown(this, Range);
 }
 
 void TCustomTavoGrid::DeleteCellRight(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "DeleteCellRight");
     if (ShiftCellsGuarded(Range, false, false) && OnDeleteCellRight) OnDeleteCellRight(this, Range);
 }
 
 void TCustomTavoGrid::DeleteCellDown(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "DeleteCellDown");
     if (ShiftCellsGuarded(Range, true, false) && OnDeleteCellDown) OnDeleteCellDown(this, Range);
 }
@@ -145,17 +149,19 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     else SetColCount(colCount_ + n);
     // Inserting at the new end (or before it) moves the lines after the insertion
     // point; rows leave column 0, the row titles, in place.
-    cellModel_->InsertLines(at, n, Rows, Rows ? 1 : 0);
+    UndoableLines(true, at, n, Rows, Rows ? 1 : 0);
     selectedRange_ = saved;
 }
 
 void TCustomTavoGrid::InsertRow(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "InsertRow");
     InsertLinesAt(Range, true);
     if (OnInsertRow) OnInsertRow(this, Range);
 }
 
 void TCustomTavoGrid::InsertCol(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "InsertCol");
     const int32_t n = Range.Right - Range.Left + 1;
     // Only when the column limit drops columns from the end: they must be blank and
@@ -175,7 +181,7 @@ void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
     const TCellRange saved = selectedRange_;
     // Areas across the deleted lines are shortened, those inside them go; the last n
     // lines become fresh cells, so the count setter may drop them.
-    cellModel_->DeleteLines(at, n, Rows, Rows ? 1 : 0);
+    UndoableLines(false, at, n, Rows, Rows ? 1 : 0);
     if (Rows) SetRowCount(rowCount_ - n);
     else SetColCount(colCount_ - n);
     RepaintGrid();
@@ -184,12 +190,14 @@ void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
 }
 
 void TCustomTavoGrid::DeleteRow(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "DeleteRow");
     DeleteLinesAt(Range, true);
     if (OnDeleteRow) OnDeleteRow(this, Range);
 }
 
 void TCustomTavoGrid::DeleteCol(TCellRange Range) {
+    TUndoGuard undo(*this);
     CheckStructuralRange(Range, "DeleteCol");
     DeleteLinesAt(Range, false);
     if (OnDeleteCol) OnDeleteCol(this, Range);

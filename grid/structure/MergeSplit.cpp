@@ -9,6 +9,7 @@
 namespace tavo {
 
 void TCustomTavoGrid::MergeCells(TCellRange Range, bool Confirm) {
+    TUndoGuard undo(*this);
     if (Range.Left < 0 || Range.Top < 0 || Range.Right >= colCount_ || Range.Bottom >= rowCount_)
         throw EInvalidGridOperation("MergeCells: the range must lie in the grid");
     // Silent refusals: titles, crossed or single-cell ranges, ranges across the fixed
@@ -48,6 +49,7 @@ void TCustomTavoGrid::MergeCells(TCellRange Range, bool Confirm) {
 }
 
 void TCustomTavoGrid::SplitCells(TCellRange Range) {
+    TUndoGuard undo(*this);
     TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
     ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
     ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);
