@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "BenchSupport.h"
 #include "grid/TavoGrid.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -20,12 +21,7 @@ constexpr int32_t Cols = 26;
 
 TTavoGrid& BigGrid() {
     static std::unique_ptr<TTavoGrid> grid = [] {
-        headless::Instance();
-        auto g = std::make_unique<TTavoGrid>(nullptr);
-        g->SetColCount(Cols);
-        g->SetRowCount(Rows);
-        g->SetBounds(0, 0, 1000, 600);
-        g->HandleNeeded();
+        auto g = bench::NewShownGrid(Cols, Rows);
         // 1,000 areas of 2 x 3 cells spread over the rows, some reaching into
         // column 5 from the left, none crossing column 1.
         for (int32_t k = 0; k < 1000; ++k) {

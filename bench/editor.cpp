@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "grid/TavoGrid.h"
 #include "grid/interaction/InplaceEditor.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -22,12 +23,7 @@ constexpr int32_t Cols = 26;
 
 TTavoGrid& BigGrid() {
     static std::unique_ptr<TTavoGrid> grid = [] {
-        headless::Instance();
-        auto g = std::make_unique<TTavoGrid>(nullptr);
-        g->SetColCount(Cols);
-        g->SetRowCount(Rows);
-        g->SetBounds(0, 0, 1000, 600);
-        g->HandleNeeded();
+        auto g = bench::NewShownGrid(Cols, Rows);
         g->SetAutoUpdate(false);
         for (int32_t r = 0; r < Rows; ++r) g->SetRowHeight(r, r % 2 ? 30 : 50);
         g->SetAutoUpdate(true);
