@@ -21,6 +21,7 @@
 #include <chrono>
 #include <string>
 
+#include "QtBenchSupport.h"
 #include "grid/TavoGrid.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/qt/QtCanvas.h"
@@ -186,18 +187,8 @@ struct TableViewSetup {
             for (int32_t c = 1; c < QtCols; ++c)
                 model.setItem(r - 1, c - 1, new QStandardItem(QString::fromUtf8(ShortText(c, r))));
         view.setModel(&model);
-        view.setFont(qt::ToQFont(TFont{}, 96));
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.horizontalHeader()->setMinimumSectionSize(1);
-        view.verticalHeader()->setMinimumSectionSize(1);
-        view.horizontalHeader()->setDefaultSectionSize(81);
-        view.verticalHeader()->setDefaultSectionSize(41);
-        view.horizontalHeader()->setFixedHeight(41);
-        view.verticalHeader()->setFixedWidth(81);
+        bench::ShapeLikeTheGrid(view, ViewWidth, ViewHeight);
         view.setWordWrap(true);
-        view.resize(ViewWidth, ViewHeight);
         QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
         view.render(&image);  // lays the view out once, outside any timing
     }
@@ -307,15 +298,3 @@ BENCHMARK(BM_QtPaintLongSelectionFocused)->Unit(benchmark::kMillisecond)->Repeti
 BENCHMARK(BM_QtPaintHiddenRun)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Fonts and QTableView need the application object; nothing is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tavo::qt::UseQtPlatform();  // the Chinese face names the grid's fonts carry
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

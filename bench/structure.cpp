@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "QtBenchSupport.h"
 #include "grid/TavoGrid.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/qt/QtCanvas.h"
@@ -70,17 +71,7 @@ void BM_InsertRowTopSideBySide(benchmark::State& State) {
             model.setItem(r, c, new QStandardItem(QString::fromUtf8(TextOf(c + 1, r + 1))));
     QTableView view;
     view.setModel(&model);
-    view.setFont(qt::ToQFont(TFont{}, 96));
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.horizontalHeader()->setMinimumSectionSize(1);
-    view.verticalHeader()->setMinimumSectionSize(1);
-    view.horizontalHeader()->setDefaultSectionSize(81);
-    view.verticalHeader()->setDefaultSectionSize(41);
-    view.horizontalHeader()->setFixedHeight(41);
-    view.verticalHeader()->setFixedWidth(81);
-    view.resize(ViewWidth, ViewHeight);
+    bench::ShapeLikeTheGrid(view, ViewWidth, ViewHeight);
     QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
     view.render(&image);
     PaintGrid(*grid, image);
@@ -214,14 +205,3 @@ AT_BOTH_ROWS(BM_Fill);
 AT_BOTH_ROWS(BM_CopyMove);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tavo::qt::UseQtPlatform();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

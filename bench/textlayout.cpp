@@ -83,12 +83,3 @@ BENCHMARK(BM_QtWordBreak<Words>)->Name("QtWordBreak/Words")->RangeMultiplier(4)-
 BENCHMARK(BM_HeadlessPaintCellOfBlanks)->Arg(8002)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
