@@ -186,6 +186,10 @@ private:
     void AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept;
     TCellInfo& Writable(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
     TCellInfo*& Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const;
+    // Lines From .. To - 1 (from the across index Across on) after their records moved:
+    // each record takes its cell's coordinates as its merged area, and those of lines
+    // FreshFrom .. FreshTo - 1 become new cells (InitCellInfo; titles keep their record).
+    void RenumberLines(int32_t From, int32_t To, int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across);
     void CheckInStore(const TCellRange& Range) const;
     // Re-checks the suspects, or rebuilds the index when marked dirty.
     void Sync() const;

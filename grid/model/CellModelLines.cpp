@@ -84,26 +84,7 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     } else {
         moveLines(store_->Columns());
     }
-    if (Rows) {
-        // Straight down each column's records: the moved records of a column lie in
-        // allocation order, so this streams instead of seeking record by record.
-        for (int32_t a = Across; a < m; ++a) {
-            TCellInfo* const* recs = store_->Items(a).Records().data();
-            for (int32_t line = Index; line < Index + Count; ++line) {
-                if (a == 0) recs[line]->MergeArea = {a, line, a, line};
-                else InitCell(*recs[line], a, line);
-            }
-            for (int32_t line = Index + Count; line < n; ++line) recs[line]->MergeArea = {a, line, a, line};
-        }
-    } else {
-        for (int32_t a = Across; a < m; ++a)
-            for (int32_t line = Index; line < n; ++line) {
-                TCellInfo& info = *Slot(line, a, Rows);
-                const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
-                if (line >= Index + Count || a == 0) info.MergeArea = {c, r, c, r};
-                else InitCell(info, c, r);
-            }
-    }
+    RenumberLines(Index, n, Index, Index + Count, Rows, Across);
     size_t next = 0;
     for (const TCellRange& s : spanning)
         for (int32_t a = ax.AcrossLo(s); a <= ax.AcrossHi(s); ++a)
@@ -112,6 +93,30 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
         if (ax.Hi(a) >= Index) WriteArea(a, a);
     ResetIndex(kept);
     Announce(TCellChangePhase::After, changed);
+}
+
+void TCellModel::RenumberLines(int32_t From, int32_t To, int32_t FreshFrom, int32_t FreshTo, bool Rows,
+                               int32_t Across) {
+    const TAxisView ax{Rows};
+    const int32_t m = Rows ? ColCount() : RowCount();
+    // A record of lines FreshFrom .. FreshTo - 1 becomes a new cell (a title keeps its
+    // record and only takes its new coordinates); every other one takes its new place.
+    auto renumber = [&](TCellInfo& Info, int32_t Line, int32_t A) {
+        const int32_t c = ax.Col(Line, A), r = ax.Row(Line, A);
+        if (Line < FreshFrom || Line >= FreshTo || A == 0) Info.MergeArea = {c, r, c, r};
+        else InitCell(Info, c, r);
+    };
+    if (Rows) {
+        // Straight down each column's records: the moved records of a column lie in
+        // allocation order, so this streams instead of seeking record by record.
+        for (int32_t a = Across; a < m; ++a) {
+            TCellInfo* const* recs = store_->Items(a).Records().data();
+            for (int32_t line = From; line < To; ++line) renumber(*recs[line], line, a);
+        }
+    } else {
+        for (int32_t a = Across; a < m; ++a)
+            for (int32_t line = From; line < To; ++line) renumber(*Slot(line, a, Rows), line, a);
+    }
 }
 
 void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Across) {
@@ -153,24 +158,7 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     } else {
         moveLines(store_->Columns());
     }
-    if (Rows) {
-        for (int32_t a = Across; a < m; ++a) {
-            TCellInfo* const* recs = store_->Items(a).Records().data();
-            for (int32_t line = Index; line < n - Count; ++line) recs[line]->MergeArea = {a, line, a, line};
-            for (int32_t line = std::max(Index, n - Count); line < n; ++line) {
-                if (a == 0) recs[line]->MergeArea = {a, line, a, line};
-                else InitCell(*recs[line], a, line);
-            }
-        }
-    } else {
-        for (int32_t a = Across; a < m; ++a)
-            for (int32_t line = Index; line < n; ++line) {
-                TCellInfo& info = *Slot(line, a, Rows);
-                const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
-                if (line < n - Count || a == 0) info.MergeArea = {c, r, c, r};
-                else InitCell(info, c, r);
-            }
-    }
+    RenumberLines(Index, n, std::max(Index, n - Count), n, Rows, Across);
     for (const TCellRange& a : rewritten) WriteArea(a, a);
     ResetIndex(kept);
     Announce(TCellChangePhase::After, changed);
