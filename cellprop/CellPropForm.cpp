@@ -32,7 +32,8 @@ int TFormCellProp::ShowModal() {
 
 void TFormCellProp::Show() {
     const TCellCoord at = Grid->CurrentCell();
-    const TCellInfo& current = Grid->CellAt(at.X, at.Y);
+    TCellInfo current = Grid->CellAt(at.X, at.Y);
+    current.MergeArea = Grid->MergeAreaAt(at.X, at.Y);
     LoadCurrentCell(current);
     Range = Grid->SelectedRange();
     MarkDisagreements(current);
@@ -97,7 +98,8 @@ bool Underlined(const TCellInfo& C) { return (C.FontStyle & FontStyleBit(fsUnder
 // The controls on which Cell disagrees with Current, among those not yet marked.
 // FontItem maps a font name to its item in the font list (-1 when not installed).
 template <class FontItemFn>
-uint32_t Disagreements(const TCellInfo& Cell, const TCellInfo& Current, uint32_t Open, FontItemFn&& FontItem) {
+uint32_t Disagreements(const TCellInfo& Cell, const TCellRange& CellArea, const TCellInfo& Current, uint32_t Open,
+                       FontItemFn&& FontItem) {
     uint32_t m = 0;
     auto differ = [&](TMixed bit, bool different) {
         if ((Open & bit) && different) m |= bit;
@@ -113,7 +115,7 @@ uint32_t Disagreements(const TCellInfo& Cell, const TCellInfo& Current, uint32_t
     differ(mxHAlign, Cell.AlignMode % 3 != Current.AlignMode % 3);
     differ(mxVAlign, Cell.AlignMode / 3 != Current.AlignMode / 3);
     differ(mxAutoWordBreak, Cell.AutoWordBreak != Current.AutoWordBreak);
-    differ(mxMerge, !(Cell.MergeArea == Current.MergeArea));
+    differ(mxMerge, !(CellArea == Current.MergeArea));
     // The list compares items: two fonts that are both missing from it agree.
     if ((Open & mxFontName) && !(Cell.FontName == Current.FontName) && FontItem(Cell.FontName) != FontItem(Current.FontName))
         m |= mxFontName;
@@ -149,7 +151,7 @@ void TFormCellProp::MarkDisagreements(const TCellInfo& Current) {
     uint32_t mixed = 0;
     for (int32_t c = std::max(Range.Left, 0); c <= right && mixed != mxAll; ++c)
         for (int32_t r = std::max(Range.Top, 0); r <= bottom && mixed != mxAll; ++r)
-            mixed |= Disagreements(Grid->CellAt(c, r), Current, mxAll & ~mixed, fontItem);
+            mixed |= Disagreements(Grid->CellAt(c, r), Grid->MergeAreaAt(c, r), Current, mxAll & ~mixed, fontItem);
 
     auto list = [&](TMixed bit, TListControl& L) {
         if (mixed & bit) L.ItemIndex = -1;

@@ -99,9 +99,12 @@ public:
     // cell's merged area before its next merged-area question.
     TCellInfo& GetCellInfo(int32_t ACol, int32_t ARow) const;
     TCellRange& GetMergeArea(int32_t ACol, int32_t ARow) const;
-    // Read-only records, for the grid's own code and hosts that only read.
+    // Read-only records, for the grid's own code and hosts that only read. A record's
+    // MergeArea field is exact only for merged cells (a cell that is not merged may hold
+    // a one-cell rectangle elsewhere after rows or columns moved): read merged areas
+    // through MergeAreaAt, which gives the cell's own coordinates when it is not merged.
     const TCellInfo& CellAt(int32_t ACol, int32_t ARow) const { return cellModel_->Cell(ACol, ARow); }
-    const TCellRange& MergeAreaAt(int32_t ACol, int32_t ARow) const { return cellModel_->MergeAreaOf(ACol, ARow); }
+    TCellRange MergeAreaAt(int32_t ACol, int32_t ARow) const { return cellModel_->MergeAreaOf(ACol, ARow); }
     TColor GetCellColor(int32_t ACol, int32_t ARow) const;
     bool IsCellMerged(int32_t ACol, int32_t ARow) const;
     // The merged areas that reach into Range (clamped to the store), each once, in no

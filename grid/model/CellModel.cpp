@@ -50,6 +50,7 @@ bool TCellModel::IsMerged(int32_t ACol, int32_t ARow) const { return IsMergedAre
 
 TCellInfo& TCellModel::HostCell(int32_t ACol, int32_t ARow) const {
     TCellInfo& info = Writable(ACol, ARow);
+    if (!IsMergedArea(info.MergeArea)) info.MergeArea = Own(ACol, ARow);
     if (!dirty_) {
         if (suspects_.size() >= SuspectCap) {
             // Too many to re-check one by one: one scan of the store is cheaper.
@@ -108,22 +109,73 @@ void TCellModel::CheckSuspect(int32_t ACol, int32_t ARow) const {
     const TCellRange m = Cell(ACol, ARow).MergeArea;
     const std::optional<TCellRange> held = index_.AreaAt(ACol, ARow);
     if (held && *held == m) return;
-    // The cell no longer holds the indexed area: the area is not whole any more.
-    if (held) index_.Remove(*held);
+    // The cell no longer holds the indexed area: the area is not whole any more, and
+    // the cells that still hold it are loose.
+    if (held) {
+        index_.Remove(*held);
+        const TCellRange a = *held;
+        for (int32_t c = a.Left; c <= a.Right && !looseOverflow_; ++c)
+            for (int32_t r = a.Top; r <= a.Bottom && !looseOverflow_; ++r)
+                if (Cell(c, r).MergeArea == a) NoteLoose(c, r);
+    }
+    if (!IsMergedArea(m)) return;
     // An area a host wrote counts once every one of its cells holds it.
-    if (IsMergedArea(m) && CellInRange(ACol, ARow, m) && !index_.Contains(m) && HeldByAll(m)) index_.Add(m);
+    if (CellInRange(ACol, ARow, m) && !index_.Contains(m) && HeldByAll(m)) index_.Add(m);
+    else if (!index_.Contains(m)) NoteLoose(ACol, ARow);
+}
+
+void TCellModel::NoteLoose(int32_t ACol, int32_t ARow) const {
+    if (looseOverflow_) return;
+    if (loose_.size() >= SuspectCap) {
+        looseOverflow_ = true;
+        loose_.clear();
+        loose_.shrink_to_fit();
+        return;
+    }
+    loose_.push_back({ACol, ARow});
+}
+
+void TCellModel::SettleLoose(const TCellRange& Range) {
+    auto settle = [&](int32_t c, int32_t r) {
+        TCellInfo& info = Writable(c, r);
+        if (!IsMergedArea(info.MergeArea)) return;
+        const std::optional<TCellRange> held = index_.AreaAt(c, r);
+        if (!(held && *held == info.MergeArea)) info.MergeArea = Own(c, r);
+    };
+    const TCellRange r{std::max(Range.Left, 0), std::max(Range.Top, 0), std::min(Range.Right, ColCount() - 1),
+                       std::min(Range.Bottom, RowCount() - 1)};
+    if (looseOverflow_) {
+        // Too many to have been noted: every record of the range is looked at.
+        for (int32_t c = r.Left; c <= r.Right; ++c)
+            for (int32_t row = r.Top; row <= r.Bottom; ++row) settle(c, row);
+        return;
+    }
+    std::erase_if(loose_, [&](const TCellCoord& L) {
+        if (!CellInRange(L.X, L.Y, r)) return false;
+        settle(L.X, L.Y);
+        return true;
+    });
 }
 
 void TCellModel::Rebuild() const {
     index_.Clear();
+    loose_.clear();
+    looseOverflow_ = false;
+    std::vector<TCellCoord> merged;  // the cells holding a multi-cell area
     const int32_t cols = ColCount();
     for (int32_t c = 0; c < cols; ++c) {
         const std::vector<TCellInfo*>& column = store_->Items(c).Records();
         for (size_t r = 0; r < column.size(); ++r) {
             const TCellRange& m = column[r]->MergeArea;
+            if (!IsMergedArea(m)) continue;
+            merged.push_back({c, static_cast<int32_t>(r)});
             // Each area once, from its master cell.
-            if (m.Left == c && m.Top == static_cast<int32_t>(r) && IsMergedArea(m) && HeldByAll(m)) index_.Add(m);
+            if (m.Left == c && m.Top == static_cast<int32_t>(r) && HeldByAll(m)) index_.Add(m);
         }
+    }
+    for (const TCellCoord& p : merged) {
+        const std::optional<TCellRange> held = index_.AreaAt(p.X, p.Y);
+        if (!(held && *held == Cell(p.X, p.Y).MergeArea)) NoteLoose(p.X, p.Y);
     }
 }
 
@@ -225,7 +277,7 @@ void TCellModel::Reindex(const TCellRange& Range, const std::vector<TCellRange>&
         const std::vector<TCellInfo*>& column = store_->Items(c).Records();
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
             const TCellRange m = column[static_cast<size_t>(r)]->MergeArea;
-            if (!IsMergedArea(m) && m == Own(c, r)) continue;
+            if (!IsMergedArea(m)) continue;
             if (index_.Contains(m)) continue;
             if (std::find(partial.begin(), partial.end(), m) != partial.end()) continue;
             if (!(CellInRange(c, r, m) && HeldByAll(m) && index_.Add(m))) partial.push_back(m);

@@ -18,6 +18,21 @@
 // Invariant kept by every model operation (titles aside, which no operation merges):
 // every cell of an area holds the whole area, areas do not overlap, and the index
 // holds exactly the areas of the records.
+//
+// A record that is not merged holds some one-cell rectangle in MergeArea, not
+// necessarily its own coordinates: the structural operations move records by
+// reference without touching those that are not merged (rewriting the coordinates
+// of every moved record is what would make an insertion at the top of a long grid
+// cost a pass over memory). A one-cell MergeArea therefore reads as "not merged",
+// and its coordinates are supplied when it is read: MergeAreaOf answers them, a
+// record handed to a host (HostCell) and a record given to a writer (UpdateFields,
+// WriteCells) carry them, and a saved block holds them. The grid's own code reads
+// merged areas through MergeAreaOf, never through a record's field.
+//
+// A host may write a multi-cell area into some cells only (half of an area). Such
+// a record is "loose": the index does not hold its area. The re-check of suspects
+// notes loose records, and a structural operation that moves one gives it its own
+// coordinates back, as moving the cells through a block would.
 #pragma once
 
 #include <algorithm>
@@ -58,9 +73,13 @@ public:
     // ------------------------------------------------------------ reading
     // Raise EListError "List index out of bounds (%d)" outside the store.
     const TCellInfo& Cell(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
-    const TCellRange& MergeAreaOf(int32_t ACol, int32_t ARow) const { return Cell(ACol, ARow).MergeArea; }
+    // The record's merged area, or the cell's own coordinates when it is not merged.
+    TCellRange MergeAreaOf(int32_t ACol, int32_t ARow) const {
+        const TCellRange& m = Cell(ACol, ARow).MergeArea;
+        return m.Left != m.Right || m.Top != m.Bottom ? m : TCellRange{ACol, ARow, ACol, ARow};
+    }
     bool IsMerged(int32_t ACol, int32_t ARow) const;
-    // A writable record for a host: logged as a suspect (see above).
+    // A writable record for a host, its MergeArea made exact: logged as a suspect (see above).
     TCellInfo& HostCell(int32_t ACol, int32_t ARow) const;
 
     // ------------------------------------------------------------ merged-area questions
@@ -123,7 +142,8 @@ public:
     // The whole-line operations keep the store's size: what is pushed past the end is
     // dropped, and what a deletion vacates at the end becomes fresh cells. Record
     // references move with their cells (a reference names the same cell content after
-    // the move), and every moved record's MergeArea is rewritten. Lines are rows for
+    // the move); the areas of moved merged cells are rewritten, and moved records that are
+    // not merged keep whatever one-cell MergeArea they held (see above). Lines are rows for
     // Rows = true, columns otherwise. Across: the first column (row) whose records take
     // part; the whole-row operations of the grid leave column 0, the row titles, where it
     // is (Across = 1), the whole-column ones move whole column lists (Across must be 0).
@@ -186,10 +206,13 @@ private:
     void AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept;
     TCellInfo& Writable(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
     TCellInfo*& Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const;
-    // Lines From .. To - 1 (from the across index Across on) after their records moved:
-    // each record takes its cell's coordinates as its merged area, and those of lines
-    // FreshFrom .. FreshTo - 1 become new cells (InitCellInfo; titles keep their record).
-    void RenumberLines(int32_t From, int32_t To, int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across);
+    // Lines FreshFrom .. FreshTo - 1 (from the across index Across on) after the records
+    // moved: they become new cells (InitCellInfo; titles keep their record).
+    void RenewLines(int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across);
+    // Gives the loose records inside Range (store coordinates before a move) their own
+    // coordinates back, and forgets them.
+    void SettleLoose(const TCellRange& Range);
+    void NoteLoose(int32_t ACol, int32_t ARow) const;
     void CheckInStore(const TCellRange& Range) const;
     // Re-checks the suspects, or rebuilds the index when marked dirty.
     void Sync() const;
@@ -209,6 +232,10 @@ private:
     mutable TMergeIndex index_;
     mutable std::vector<TCellCoord> suspects_;
     mutable bool dirty_ = false;
+    // Loose records found so far (may name cells that have since been settled). Past
+    // SuspectCap of them, looseOverflow_ makes a structural operation settle by a scan.
+    mutable std::vector<TCellCoord> loose_;
+    mutable bool looseOverflow_ = false;
     std::unique_ptr<TPendingResize> pending_;
 };
 
@@ -221,7 +248,8 @@ void TCellModel::UpdateFields(const TCellRange& Range, F&& Update) {
     for (int32_t c = Range.Left; c <= Range.Right; ++c)
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
             TCellInfo& info = Writable(c, r);
-            const TCellRange keep = info.MergeArea;
+            const TCellRange keep = MergeAreaOf(c, r);
+            info.MergeArea = keep;
             Update(info, c, r);
             info.MergeArea = keep;
         }
@@ -242,7 +270,11 @@ void TCellModel::WriteCells(const TCellRange& Range, F&& Write) {
                    std::max(changed.Bottom, a.Bottom)};
     Announce(TCellChangePhase::Before, changed);
     for (int32_t c = Range.Left; c <= Range.Right; ++c)
-        for (int32_t r = Range.Top; r <= Range.Bottom; ++r) Write(Writable(c, r), c, r);
+        for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
+            TCellInfo& info = Writable(c, r);
+            info.MergeArea = MergeAreaOf(c, r);
+            Write(info, c, r);
+        }
     Reindex(Range, before);
     Announce(TCellChangePhase::After, changed);
 }

@@ -1,8 +1,10 @@
 // The structural operations of the cell model: whole rows and columns inserted,
 // deleted and moved inside the store, and runs of cells shifted within a band of
-// rows or columns. Records move by reference; each moved record's MergeArea is
-// rewritten, the areas are mapped to their new places and the index is rebuilt
-// from them. Contracts in CellModel.h.
+// rows or columns. Records move by reference; the areas are mapped to their new
+// places, written into their cells and the index is rebuilt from them. Records that
+// are not merged are not touched (their one-cell MergeArea reads as their own
+// coordinates wherever they land), so an operation costs the moving of references
+// plus its fresh cells and areas. Contracts in CellModel.h.
 #include <algorithm>
 
 #include "grid/model/CellModel.h"
@@ -72,6 +74,7 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     for (const TCellRange& s : spanning)
         for (int32_t a = ax.AcrossLo(s); a <= ax.AcrossHi(s); ++a)
             for (int32_t k = 0; k < Count; ++k) copies.push_back(*Slot(std::min(Index + k, ax.Hi(s)), a, Rows));
+    SettleLoose(ax.Rect(Index, n - 1, Across, m - 1));
 
     // Move the references: the last Count lines' records, the last one first, become
     // the new lines at Index.
@@ -84,7 +87,7 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     } else {
         moveLines(store_->Columns());
     }
-    RenumberLines(Index, n, Index, Index + Count, Rows, Across);
+    RenewLines(Index, Index + Count, Rows, Across);
     size_t next = 0;
     for (const TCellRange& s : spanning)
         for (int32_t a = ax.AcrossLo(s); a <= ax.AcrossHi(s); ++a)
@@ -95,28 +98,13 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     Announce(TCellChangePhase::After, changed);
 }
 
-void TCellModel::RenumberLines(int32_t From, int32_t To, int32_t FreshFrom, int32_t FreshTo, bool Rows,
-                               int32_t Across) {
+void TCellModel::RenewLines(int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across) {
     const TAxisView ax{Rows};
     const int32_t m = Rows ? ColCount() : RowCount();
-    // A record of lines FreshFrom .. FreshTo - 1 becomes a new cell (a title keeps its
-    // record and only takes its new coordinates); every other one takes its new place.
-    auto renumber = [&](TCellInfo& Info, int32_t Line, int32_t A) {
-        const int32_t c = ax.Col(Line, A), r = ax.Row(Line, A);
-        if (Line < FreshFrom || Line >= FreshTo || A == 0) Info.MergeArea = {c, r, c, r};
-        else InitCell(Info, c, r);
-    };
-    if (Rows) {
-        // Straight down each column's records: the moved records of a column lie in
-        // allocation order, so this streams instead of seeking record by record.
-        for (int32_t a = Across; a < m; ++a) {
-            TCellInfo* const* recs = store_->Items(a).Records().data();
-            for (int32_t line = From; line < To; ++line) renumber(*recs[line], line, a);
-        }
-    } else {
-        for (int32_t a = Across; a < m; ++a)
-            for (int32_t line = From; line < To; ++line) renumber(*Slot(line, a, Rows), line, a);
-    }
+    // A title (across index 0) keeps its record, which is never merged.
+    for (int32_t a = std::max(Across, 1); a < m; ++a)
+        for (int32_t line = FreshFrom; line < FreshTo; ++line)
+            InitCell(*Slot(line, a, Rows), ax.Col(line, a), ax.Row(line, a));
 }
 
 void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Across) {
@@ -152,13 +140,14 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
             rewritten.push_back(mapped);
         }
     }
+    SettleLoose(ax.Rect(Index, n - 1, Across, m - 1));
     auto moveLines = [&](auto& v) { std::rotate(v.begin() + Index, v.begin() + end, v.end()); };
     if (Rows) {
         for (int32_t a = Across; a < m; ++a) moveLines(store_->Items(a).Records());
     } else {
         moveLines(store_->Columns());
     }
-    RenumberLines(Index, n, std::max(Index, n - Count), n, Rows, Across);
+    RenewLines(std::max(Index, n - Count), n, Rows, Across);
     for (const TCellRange& a : rewritten) WriteArea(a, a);
     ResetIndex(kept);
     Announce(TCellChangePhase::After, changed);
@@ -194,6 +183,7 @@ void TCellModel::MoveLines(int32_t From, int32_t Count, int32_t To, bool Rows, i
     for (const TCellRange& a : torn) SplitArea(a);
     std::vector<TCellRange> old;
     index_.ForEachInRange(ax.Rect(lo, hi, Across, m - 1), [&](const TCellRange& a) { old.push_back(a); });
+    SettleLoose(ax.Rect(lo, hi, Across, m - 1));
     for (const TCellRange& a : old) index_.Remove(a);
     auto moveLines = [&](auto& v) {
         if (To < From) std::rotate(v.begin() + To, v.begin() + From, v.begin() + From + Count);
@@ -204,11 +194,6 @@ void TCellModel::MoveLines(int32_t From, int32_t Count, int32_t To, bool Rows, i
     } else {
         moveLines(store_->Columns());
     }
-    for (int32_t a = Across; a < m; ++a)
-        for (int32_t line = lo; line <= hi; ++line) {
-            const int32_t c = ax.Col(line, a), r = ax.Row(line, a);
-            Slot(line, a, Rows)->MergeArea = {c, r, c, r};
-        }
     for (const TCellRange& a : moved) {
         WriteArea(a, a);
         index_.Add(a);
@@ -263,6 +248,7 @@ void TCellModel::ShiftCells(int32_t First, int32_t Last, int32_t From, int32_t A
                    std::max(changed.Bottom, a.Bottom)};
     Announce(TCellChangePhase::Before, changed);
     for (const TCellRange& a : torn) SplitArea(a);
+    SettleLoose(band);
     for (const TCellRange& a : moving) index_.Remove(a);
     for (const TCellRange& a : dropped) index_.Remove(a);
 
@@ -282,13 +268,8 @@ void TCellModel::ShiftCells(int32_t First, int32_t Last, int32_t From, int32_t A
         }
     }
     const int32_t freshLo = Amount > 0 ? From : n - d, freshHi = Amount > 0 ? From + d - 1 : n - 1;
-    for (int32_t l = l0; l < n; ++l)
-        for (int32_t b = First; b <= Last; ++b) {
-            TCellInfo& info = *Slot(l, b, Rows);
-            const int32_t c = ax.Col(l, b), r = ax.Row(l, b);
-            if (l >= freshLo && l <= freshHi) InitCell(info, c, r);
-            else info.MergeArea = {c, r, c, r};
-        }
+    for (int32_t l = freshLo; l <= freshHi; ++l)
+        for (int32_t b = First; b <= Last; ++b) InitCell(*Slot(l, b, Rows), ax.Col(l, b), ax.Row(l, b));
     for (const TCellRange& a : moving) {
         const TCellRange moved = ax.WithLines(a, ax.Lo(a) + Amount, ax.Hi(a) + Amount);
         WriteArea(moved, moved);

@@ -105,7 +105,7 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
             return;
         }
         cellModel_->SetForeText(ACol, ARow, TText(value));
-        if (c.ShowForeText) RepaintRange(c.MergeArea);
+        if (c.ShowForeText) RepaintRange(MergeAreaAt(ACol, ARow));
     }
     // The handler gets the stored text itself and may change it directly, as a host
     // writing into the record.
@@ -116,7 +116,7 @@ void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S
     const TCellInfo& c = CellAt(ACol, ARow);
     if (c.BackText != S) {
         cellModel_->SetBackText(ACol, ARow, TText(S));
-        if (!c.ShowForeText) RepaintRange(c.MergeArea);
+        if (!c.ShowForeText) RepaintRange(MergeAreaAt(ACol, ARow));
     }
     if (OnSetBackText) OnSetBackText(this, ACol, ARow, GetCellInfo(ACol, ARow).BackText);
 }
@@ -124,7 +124,8 @@ void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S
 void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value) {
     // The cell's own flag chooses the text; the text itself is the master cell's.
     const TCellInfo& c = CellAt(ACol, ARow);
-    const TCellInfo& master = CellAt(c.MergeArea.Left, c.MergeArea.Top);
+    const TCellRange area = MergeAreaAt(ACol, ARow);
+    const TCellInfo& master = CellAt(area.Left, area.Top);
     Value = c.ShowForeText ? master.ForeText.str() : master.BackText.str();
     if (OnGetEditText) OnGetEditText(this, ACol, ARow, Value);
 }

@@ -121,7 +121,7 @@ int32_t TCellImageEncoder::Size(const TCellInfo& Info) {
     return static_cast<int32_t>(size);
 }
 
-char* TCellImageEncoder::Write(const TCellInfo& Info, char* Out) {
+char* TCellImageEncoder::Write(const TCellInfo& Info, const TCellRange& Area, char* Out) {
     const std::string_view texts[3] = {Encode(Info.FontName, slots_[0]), Encode(Info.ForeText, slots_[1]),
                                        Encode(Info.BackText, slots_[2])};
     size_t size = MinCellImageSize;
@@ -130,6 +130,10 @@ char* TCellImageEncoder::Write(const TCellInfo& Info, char* Out) {
     TCellImage image;
     EncodeCellImage(Info, image);
     std::memcpy(Out + blockimage::Fixed, image.data(), FixedCellImageSize);
+    Put32(Out + blockimage::Fixed + cellimage::MergeLeft, Area.Left);
+    Put32(Out + blockimage::Fixed + cellimage::MergeTop, Area.Top);
+    Put32(Out + blockimage::Fixed + cellimage::MergeRight, Area.Right);
+    Put32(Out + blockimage::Fixed + cellimage::MergeBottom, Area.Bottom);
     char* p = Out + blockimage::FontNameLength;
     for (std::string_view t : texts) {
         Put32(p, static_cast<int32_t>(t.size()));

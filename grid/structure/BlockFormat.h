@@ -67,7 +67,9 @@ class TCellImageEncoder {
 public:
     int32_t Size(const TCellInfo& Info);
     // Writes the image of Info at Out, which holds Size(Info) bytes; returns the end.
-    char* Write(const TCellInfo& Info, char* Out);
+    char* Write(const TCellInfo& Info, char* Out) { return Write(Info, Info.MergeArea, Out); }
+    // The same with Area as the image's merged area.
+    char* Write(const TCellInfo& Info, const TCellRange& Area, char* Out);
 
 private:
     struct TSlot {
@@ -82,8 +84,10 @@ private:
 
 // Writes the block of Header into Block: the header, then the image of
 // CellAt(Col, Row) for every cell of the header's rectangle, columns left to
-// right and within each column rows top to bottom. Block is sized once, from a
-// first pass over the images' sizes. Counts of 0 or less write the header only.
+// right and within each column rows top to bottom. A record whose MergeArea is a
+// single cell is not merged and is saved with its own coordinates (Col, Row).
+// Block is sized once, from a first pass over the images' sizes. Counts of 0 or
+// less write the header only.
 template <typename CellAt>
 void WriteBlock(const TBlockHeader& Header, CellAt&& Cell, TCharArray& Block) {
     TCellImageEncoder encoder;
@@ -101,7 +105,12 @@ void WriteBlock(const TBlockHeader& Header, CellAt&& Cell, TCharArray& Block) {
     out += BlockHeaderSize;
     if (any)
         for (int32_t c = Header.SrcCol; c <= lastCol; ++c)
-            for (int32_t r = Header.SrcRow; r <= lastRow; ++r) out = encoder.Write(Cell(c, r), out);
+            for (int32_t r = Header.SrcRow; r <= lastRow; ++r) {
+                const TCellInfo& info = Cell(c, r);
+                const TCellRange& m = info.MergeArea;
+                const bool merged = m.Left != m.Right || m.Top != m.Bottom;
+                out = encoder.Write(info, merged ? m : TCellRange{c, r, c, r}, out);
+            }
 }
 
 // What CheckBlock found wrong, in the order it looks.

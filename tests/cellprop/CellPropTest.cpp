@@ -188,7 +188,7 @@ TEST_F(CellPropTest, EachKindOfControlBecomesUndeterminedWhereTheSelectionDisagr
         {"pen style", [](TCellInfo& c) { c.PenStyle = psDashDot; }, {"CbxPenStyle"}},
         {"background", [](TCellInfo& c) { c.Color = clRed; }, {"PanelBackColor"}},
         {"read-only", [](TCellInfo& c) { c.ReadOnly = !c.ReadOnly; }, {"ChkBoxReadOnly"}},
-        {"merged elsewhere", [](TCellInfo& c) { c.MergeArea = {9, 9, 9, 9}; }, {"ChkBoxMerge"}},
+        {"merged elsewhere", [](TCellInfo& c) { c.MergeArea = {9, 9, 10, 10}; }, {"ChkBoxMerge"}},
     };
     for (const TMixedCase& k : cases) {
         SCOPED_TRACE(k.Name);

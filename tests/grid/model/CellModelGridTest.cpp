@@ -1,5 +1,6 @@
 // The grid over its cell model: resizes that fail keep every record, ShiftAxisCells
-// keeps the store at the grid's counts, host writes reach the merged-area index.
+// keeps the store at the grid's counts, host writes reach the merged-area index, and
+// records moved without being rewritten read their new coordinates everywhere.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +8,7 @@
 
 #include "grid/model/CellStoreTestSupport.h"
 #include "grid/model/MergeWalks.h"
+#include "grid/structure/BlockFormat.h"
 
 namespace tavo {
 namespace {
@@ -194,6 +196,93 @@ TEST_F(CellModelGridTest, TheRangeTestsAnswerAsTheWalksOverTheRecords) {
     EXPECT_FALSE(grid.RangeCutsMerges({2, 1, 4, 4}));
     EXPECT_THROW(grid.RangeHasMergedCells({1, 1, 5, 1}), EListError);
     EXPECT_THROW(grid.IsRangeMergeAligned({1, 1, 1, 5}), EListError);
+}
+
+// ---------------------------------------------------------------- moved records that are not merged
+
+// Every way a merged area can be read gives the same answer: the model's, a host's
+// record, a host's area reference and a saved block.
+::testing::AssertionResult EveryReaderAgrees(TCustomTavoGrid& Grid) {
+    const TCellRange all{1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1};
+    Grid.SaveBlock(all);
+    TBlockReader reader(Grid.BlockBuffer());
+    TCellInfo image;
+    for (int32_t c = all.Left; c <= all.Right; ++c)
+        for (int32_t r = all.Top; r <= all.Bottom; ++r) {
+            reader.Next(image);
+            const TCellRange model = Grid.MergeAreaAt(c, r);
+            const bool merged = model.Left != model.Right || model.Top != model.Bottom;
+            if (!merged && !(model == TCellRange{c, r, c, r}))
+                return ::testing::AssertionFailure() << "(" << c << ", " << r << ") reads " << model;
+            if (!(Grid.GetCellInfo(c, r).MergeArea == model) || !(Grid.GetMergeArea(c, r) == model))
+                return ::testing::AssertionFailure() << "a host reads another area at (" << c << ", " << r << ")";
+            if (!(image.MergeArea == model))
+                return ::testing::AssertionFailure() << "the block holds " << image.MergeArea << " at (" << c << ", "
+                                                     << r << "), the model " << model;
+        }
+    return StoreInvariantHolds(Grid);
+}
+
+TEST_F(CellModelGridTest, MovedCellsReadTheirNewCoordinatesThroughEveryReader) {
+    struct TCase {
+        const char* Name;
+        void (*Run)(TCellModel&);
+    };
+    const TCase cases[] = {
+        {"insert rows", [](TCellModel& M) { M.InsertLines(1, 2, true); }},
+        {"delete rows", [](TCellModel& M) { M.DeleteLines(1, 2, true); }},
+        {"insert columns", [](TCellModel& M) { M.InsertLines(1, 2, false); }},
+        {"delete columns", [](TCellModel& M) { M.DeleteLines(1, 1, false); }},
+        {"move rows down", [](TCellModel& M) { M.MoveLines(1, 2, 5, true); }},
+        {"move columns left", [](TCellModel& M) { M.MoveLines(3, 2, 1, false); }},
+        {"cells down", [](TCellModel& M) { M.ShiftCells(1, 3, 2, 2, true); }},
+        {"cells up", [](TCellModel& M) { M.ShiftCells(2, 5, 4, -3, true); }},
+        {"cells right", [](TCellModel& M) { M.ShiftCells(1, 6, 1, 1, false); }},
+        {"cells left", [](TCellModel& M) { M.ShiftCells(3, 3, 3, -2, false); }},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TTavoGrid grid(nullptr);
+        grid.SetColCount(7);
+        grid.SetRowCount(9);
+        grid.CellModel().MergeCells({4, 6, 5, 7});
+        k.Run(grid.CellModel());
+        ASSERT_TRUE(EveryReaderAgrees(grid));
+        // A second operation over records that already moved once.
+        k.Run(grid.CellModel());
+        ASSERT_TRUE(EveryReaderAgrees(grid));
+    }
+}
+
+// A host that wrote an area into part of its cells only: the cells that move forget
+// it, as cells moved through a block would; the cells that stay keep what the host
+// wrote. Both while the model notes such cells one by one and past its cap.
+TEST_F(CellModelGridTest, HalfAreasAHostWroteAreSplitWhereTheirCellsMove) {
+    for (const int32_t halves : {3, 2500}) {
+        SCOPED_TRACE(halves);
+        TTavoGrid grid(nullptr);
+        grid.SetRowCount(2 * halves + 20);
+        const TCellRange above{2, 1, 2, 2};
+        grid.GetMergeArea(2, 1) = above;  // (2, 2) does not hold it
+        for (int32_t k = 0; k < halves; ++k) {
+            const int32_t r = 10 + 2 * k;
+            grid.GetMergeArea(3, r) = {3, r, 3, r + 1};
+            grid.GetMergeArea(1, r + 1) = {1, r, 1, r + 1};  // a lower half
+        }
+        EXPECT_FALSE(grid.RangeHasMergedCells({1, 1, 4, grid.RowCount() - 1}));
+        grid.CellModel().InsertLines(5, 1, true);
+        EXPECT_EQ(grid.GetMergeArea(2, 1), above) << "above the insertion: left as written";
+        for (int32_t k = 0; k < halves; ++k) {
+            const int32_t r = 11 + 2 * k;  // where the halves went
+            ASSERT_EQ(grid.MergeAreaAt(3, r), (TCellRange{3, r, 3, r}));
+            ASSERT_EQ(grid.MergeAreaAt(1, r + 1), (TCellRange{1, r + 1, 1, r + 1}));
+        }
+        // A whole area moves with its cells.
+        grid.CellModel().MergeCells({2, 8, 3, 9});
+        grid.CellModel().DeleteLines(6, 2, true);
+        EXPECT_EQ(grid.MergeAreaAt(3, 7), (TCellRange{2, 6, 3, 7}));
+        EXPECT_EQ(grid.GetMergeArea(2, 1), above);
+    }
 }
 
 }  // namespace

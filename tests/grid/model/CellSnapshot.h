@@ -46,7 +46,7 @@ inline Snap Take(const TCustomTavoGrid& G) {
     for (int32_t c = 0; c < G.ColCount(); ++c)
         for (int32_t r = 0; r < G.RowCount(); ++r) {
             const TCellInfo& i = G.CellAt(c, r);
-            s[static_cast<size_t>(c)].push_back({i.MergeArea, i.ForeText.str(), i.BackText.str(), i.Reserved, FormatOf(i)});
+            s[static_cast<size_t>(c)].push_back({G.MergeAreaAt(c, r), i.ForeText.str(), i.BackText.str(), i.Reserved, FormatOf(i)});
         }
     return s;
 }

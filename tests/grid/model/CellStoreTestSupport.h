@@ -32,7 +32,7 @@ inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Gri
     for (int32_t c = 0; c < Grid.ColCount(); ++c)
         for (int32_t r = 0; r < Grid.RowCount(); ++r) {
             const TCellInfo& info = Grid.CellAt(c, r);
-            const TCellRange a = info.MergeArea;
+            const TCellRange a = Grid.MergeAreaAt(c, r);
             const TCellRange own{c, r, c, r};
             if (a == own) continue;
             auto where = [&] { return "cell (" + std::to_string(c) + ", " + std::to_string(r) + ")"; };
