@@ -2,21 +2,69 @@
 //   tavogrid-demo                      opens the form
 //   tavogrid-demo --screenshot F.png   renders the form off screen into F.png and exits
 //                                      (no display needed)
+//   tavogrid-demo --screenshot-menu F.png
+//                                      the same with a few cells selected and the grid's
+//                                      context menu popped up by a right-click on them
 #include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
 #include "demo/Unit1.h"
+#include "grid/TavoGrid.h"
+#include "platform/qt/QtControlPeer.h"
 #include "platform/qt/QtPlatform.h"
 
 namespace {
 
 bool WantsScreenshot(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--screenshot") == 0) return true;
+        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strcmp(argv[i], "--screenshot-menu") == 0) return true;
     return false;
+}
+
+// Selects cells A1:C2, right-clicks cell B2 with a real mouse event and, while the
+// grid's menu is up, draws it over the form's picture where it popped up (with a
+// faint shadow). A null image when no menu came up. (The form's grid leaves out
+// goRangeSelect, so the block is selected by the program, as a host may.)
+QImage FormWithContextMenu(QWidget& Form, tavo::TTavoGrid& Grid) {
+    Grid.SetSelectedRange({1, 1, 3, 2});
+    Grid.SetFocus();
+    QApplication::processEvents();
+    QWidget* client = tavo::qt::PeerOf(Grid)->Client();
+    const tavo::TRect cell = Grid.CellPixelRect(2, 2);
+    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QImage picture;
+    // The menu runs its own event loop; the picture is taken from inside it.
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        const QPixmap form = Form.grab(), popup = menu->grab();
+        const QRect menuRect(menu->pos() - Form.mapToGlobal(QPoint(0, 0)), popup.size());
+        const QRect bounds = QRect(QPoint(0, 0), form.size()).united(menuRect.adjusted(0, 0, 3, 3));
+        picture = QImage(bounds.size(), QImage::Format_RGB32);
+        picture.fill(Form.palette().color(QPalette::Window));
+        QPainter p(&picture);
+        p.translate(-bounds.topLeft());
+        p.drawPixmap(0, 0, form);
+        p.fillRect(menuRect.translated(3, 3), QColor(0, 0, 0, 50));
+        p.drawPixmap(menuRect.topLeft(), popup);
+        p.end();
+        menu->close();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(client, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, client->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(client, &release);
+    return picture;
 }
 
 }  // namespace
@@ -30,13 +78,15 @@ int main(int argc, char** argv) {
     tavo::qt::UseQtPlatform();
 
     QString screenshot;
+    bool withMenu = false;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == "--screenshot") {
+        if (args[i] == "--screenshot" || args[i] == "--screenshot-menu") {
             if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "tavogrid-demo: --screenshot needs a file name\n");
+                std::fprintf(stderr, "tavogrid-demo: %s needs a file name\n", args[i].toLocal8Bit().constData());
                 return 2;
             }
+            withMenu = args[i] == "--screenshot-menu";
             screenshot = args[++i];
         }
     }
@@ -49,7 +99,19 @@ int main(int argc, char** argv) {
         form->setAttribute(Qt::WA_DontShowOnScreen);
         form->show();
         QApplication::processEvents();
-        if (!form->grab().save(screenshot)) {
+        QImage picture;
+        if (withMenu) {
+            form->activateWindow();
+            QApplication::setActiveWindow(form.get());
+            picture = FormWithContextMenu(*form, form->TavoGrid1());
+            if (picture.isNull()) {
+                std::fprintf(stderr, "tavogrid-demo: the context menu did not pop up\n");
+                return 1;
+            }
+        } else {
+            picture = form->grab().toImage();
+        }
+        if (!picture.save(screenshot)) {
             std::fprintf(stderr, "tavogrid-demo: cannot write %s\n", screenshot.toLocal8Bit().constData());
             return 1;
         }

@@ -41,7 +41,6 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     InitCurrentCell();
     RegisterGridCursors();
     cellModel_ = std::make_unique<TCellModel>(*this, colCount_, rowCount_);
-    cellModel_->OnChange = [this](TCellChangePhase Phase, const TCellRange& Range) { UndoCellChange(Phase, Range); };
     contextMenu_ = std::make_unique<TPopupMenu>(nullptr);
     BuildPopupMenu();
     pageInfo_ = std::make_unique<TTavoGridPageInfo>();

@@ -39,6 +39,7 @@ void TCustomMaskEdit::SetText(std::string_view Value) {
     chars_ = IsMasked() ? MaskEditText(mask_, v) : std::move(v);
     anchor_ = caret_ = 0;
     modified_ = false;
+    ForgetUndo();
     ContentChanged();
     if (OnChange) OnChange(this);
 }
@@ -52,6 +53,7 @@ void TCustomMaskEdit::SetEditMask(std::string_view Value) {
     std::u32string v = Utf8ToCodePoints(value);
     chars_ = IsMasked() ? MaskEditText(mask_, v) : std::move(v);
     anchor_ = caret_ = 0;
+    ForgetUndo();
     ContentChanged();
 }
 
@@ -147,6 +149,7 @@ void TCustomMaskEdit::ContentChanged() {
 }
 
 void TCustomMaskEdit::TextChanged() {
+    runCaret_ = caret_;
     modified_ = true;
     ContentChanged();
     if (OnChange) OnChange(this);
@@ -154,7 +157,33 @@ void TCustomMaskEdit::TextChanged() {
 
 // ---------------------------------------------------------------- editing
 
-void TCustomMaskEdit::ReplaceSelection(std::u32string_view S) {
+void TCustomMaskEdit::SaveUndo(bool Typing) {
+    const bool continues = Typing && typingRun_ && anchor_ == caret_ && caret_ == runCaret_;
+    if (!continues) {
+        undoChars_ = chars_;
+        undoAnchor_ = anchor_;
+        undoCaret_ = caret_;
+        hasUndo_ = true;
+    }
+    typingRun_ = Typing;
+}
+
+void TCustomMaskEdit::ForgetUndo() {
+    undoChars_.clear();
+    undoChars_.shrink_to_fit();
+    hasUndo_ = typingRun_ = false;
+}
+
+void TCustomMaskEdit::WMUndo() {
+    if (!hasUndo_ || !EditCanModify()) return;
+    std::swap(chars_, undoChars_);
+    std::swap(anchor_, undoAnchor_);
+    std::swap(caret_, undoCaret_);
+    typingRun_ = false;
+    TextChanged();
+}
+
+void TCustomMaskEdit::ReplaceSelection(std::u32string_view S, bool Typing) {
     const size_t start = std::min(anchor_, caret_), end = std::max(anchor_, caret_);
     if (IsMasked()) {
         // Typed one by one into the slots; a character that fits nowhere is skipped.
@@ -167,6 +196,7 @@ void TCustomMaskEdit::ReplaceSelection(std::u32string_view S) {
             if (caret >= text.size()) break;
         }
         if (text == chars_ && caret == caret_ && caret == anchor_) return;
+        SaveUndo(Typing);
         chars_ = std::move(text);
         anchor_ = caret_ = caret;
         TextChanged();
@@ -179,6 +209,7 @@ void TCustomMaskEdit::ReplaceSelection(std::u32string_view S) {
         insert = insert.substr(0, room);
     }
     if (insert.empty() && start == end) return;
+    SaveUndo(Typing);
     chars_.replace(start, end - start, insert);
     anchor_ = caret_ = start + insert.size();
     TextChanged();
@@ -201,6 +232,7 @@ void TCustomMaskEdit::DeleteChars(bool Backward) {
             }
             end = start + 1;
         }
+        SaveUndo(false);
         MaskClearRange(mask_, chars_, start, end);
         anchor_ = caret_ = Backward ? start : std::min(anchor_, caret_);
         TextChanged();
@@ -215,6 +247,7 @@ void TCustomMaskEdit::DeleteChars(bool Backward) {
             ++end;
         }
     }
+    SaveUndo(false);
     chars_.erase(start, end - start);
     anchor_ = caret_ = start;
     TextChanged();
@@ -292,6 +325,7 @@ void TCustomMaskEdit::KeyPress(char32_t& Key) {
             std::u32string text = chars_;
             if (MaskTypeChar(mask_, text, anchor_, caret_, Key, caret)) {
                 const bool changed = text != chars_;
+                if (changed) SaveUndo(true);
                 chars_ = std::move(text);
                 anchor_ = caret_ = caret;
                 if (changed)
@@ -318,6 +352,7 @@ void TCustomMaskEdit::EditChar(char32_t C) {
         case 3: WMCopy(); return;
         case 22: WMPaste(); return;
         case 24: WMCut(); return;
+        case 26: WMUndo(); return;
         case 8:
             if (EditCanModify()) DeleteChars(true);
             return;
@@ -326,7 +361,7 @@ void TCustomMaskEdit::EditChar(char32_t C) {
     if (C < 32 || C == 0x7F) return;
     if (!EditCanModify()) return;
     const char32_t one[1] = {C};
-    ReplaceSelection(std::u32string_view(one, 1));
+    ReplaceSelection(std::u32string_view(one, 1), true);
 }
 
 // ---------------------------------------------------------------- clipboard

@@ -14,8 +14,13 @@
 // Key flow: KeyDown (fires OnKeyDown) -> the edit's own keys (caret moves, Delete,
 // Shift+Insert, Ctrl+Insert); WMChar -> KeyPress (fires OnKeyPress; with a mask, types
 // the character into the mask and consumes it) -> the edit control's default for
-// what is left (typing, Backspace, Ctrl+C / Ctrl+V / Ctrl+X as WMCopy / WMPaste /
-// WMCut, Ctrl+A). Every change of the text asks EditCanModify first.
+// what is left (typing, Backspace, Ctrl+C / Ctrl+V / Ctrl+X / Ctrl+Z as WMCopy /
+// WMPaste / WMCut / WMUndo, Ctrl+A). Every change of the text asks EditCanModify first.
+//
+// Undo is the edit control's single level: the box keeps the text (and selection)
+// from before the last change, a run of typed characters counting as one change;
+// WMUndo swaps it with the text shown, so a second undo redoes. SetText and
+// SetEditMask forget it.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +110,8 @@ public:
     virtual void WMCut();
     virtual void WMClear();
     virtual void WMCopy();
+    virtual void WMUndo();
+    bool CanUndo() const { return hasUndo_; }
 
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void KeyPress(char32_t& Key) override;
@@ -123,7 +130,9 @@ protected:
     // The entry does not satisfy the mask: beeps and raises Exception.
     virtual void ValidateError();
     // Replaces the selection with S (no mask; S is cut to MaxLength).
-    void ReplaceSelection(std::u32string_view S);
+    // Typing: one typed character, which may join the run of typing before it in
+    // one undo.
+    void ReplaceSelection(std::u32string_view S, bool Typing = false);
     // Deletes the selection, or the character before (Backward) or after the caret.
     void DeleteChars(bool Backward);
     // The edit control's handling of a key the KeyDown chain left non-zero, and of a
@@ -134,6 +143,10 @@ protected:
     // The text changed: Modified, OnChange and the window.
     void TextChanged();
     void ContentChanged();
+    // Called just before the text changes: what it holds now becomes the undo text,
+    // unless Typing continues the run of typing that ended at the caret.
+    void SaveUndo(bool Typing);
+    void ForgetUndo();
 
 private:
     std::u32string chars_;  // the edit text
@@ -145,6 +158,12 @@ private:
     bool modified_ = false;
     TBorderStyle borderStyle_ = bsSingle;
     std::optional<TRect> formatRect_;
+    // The single undo level (see above).
+    std::u32string undoChars_;
+    size_t undoAnchor_ = 0, undoCaret_ = 0;
+    bool hasUndo_ = false;
+    bool typingRun_ = false;  // the last change typed a character ending at runCaret_
+    size_t runCaret_ = 0;
 };
 
 }  // namespace tavo

@@ -9,11 +9,15 @@ namespace tavo {
 
 // ---------------------------------------------------------------- public
 
-TUndoGuard::TUndoGuard(TCustomTavoGrid& Grid) : grid_(Grid), exceptions_(std::uncaught_exceptions()) {
-    grid_.BeginUndoGroup();
+TUndoGuard::TUndoGuard(TCustomTavoGrid& Grid)
+    : grid_(Grid),
+      engaged_(Grid.UndoHistory().Enabled() || Grid.UndoHistory().Depth() > 0),
+      exceptions_(engaged_ ? std::uncaught_exceptions() : 0) {
+    if (engaged_) grid_.BeginUndoGroup();
 }
 
 TUndoGuard::~TUndoGuard() {
+    if (!engaged_) return;
     if (std::uncaught_exceptions() > exceptions_) grid_.AbortUndoGroup();
     else grid_.EndUndoGroup();
 }
@@ -22,7 +26,15 @@ bool TCustomTavoGrid::CanUndo() const { return history_.CanUndo(); }
 bool TCustomTavoGrid::CanRedo() const { return history_.CanRedo(); }
 void TCustomTavoGrid::ClearUndo() { history_.Clear(); }
 int32_t TCustomTavoGrid::UndoLimit() const { return history_.Limit(); }
-void TCustomTavoGrid::SetUndoLimit(int32_t Value) { history_.SetLimit(Value); }
+void TCustomTavoGrid::SetUndoLimit(int32_t Value) {
+    history_.SetLimit(Value);
+    // The cell model calls the history only while it keeps steps (UndoCellChange does
+    // nothing otherwise), so that UndoLimit 0 adds no call to each change.
+    if (history_.Enabled())
+        cellModel_->OnChange = [this](TCellChangePhase Phase, const TCellRange& Range) { UndoCellChange(Phase, Range); };
+    else
+        cellModel_->OnChange = nullptr;
+}
 
 void TCustomTavoGrid::BeginUndoGroup() {
     if (!history_.Enabled() && history_.Depth() == 0) {

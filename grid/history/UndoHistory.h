@@ -125,7 +125,9 @@ class TCustomTavoGrid;
 
 // One undo step per user-level action: the guard opens a step on entry (or joins the
 // open one) and closes it on exit. When the action raises, the outermost guard puts
-// back what the step recorded and keeps no step.
+// back what the step recorded and keeps no step. With no history kept (UndoLimit 0)
+// and no step open the guard does nothing at all, so that an action costs what it
+// did before there was a history.
 class TUndoGuard {
 public:
     explicit TUndoGuard(TCustomTavoGrid& Grid);
@@ -135,6 +137,7 @@ public:
 
 private:
     TCustomTavoGrid& grid_;
+    bool engaged_;
     int exceptions_;
 };
 

@@ -51,6 +51,17 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         else Undo();
         return;
     }
+    // Copy, cut and paste of the selected block, as the context menu offers them:
+    // copy always, cut and paste only with goEditing, none over a range that cuts
+    // a merged area.
+    if (ctrl && !alt && !shift && (Key == 'C' || Key == 'X' || Key == 'V')) {
+        if (!IsRangeMergeAligned(selectedRange_)) return;
+        const bool editing = HasOption(options_, goEditing);
+        if (Key == 'C') CopyCells(selectedRange_);
+        else if (Key == 'X' && editing) CutCells(selectedRange_);
+        else if (Key == 'V' && editing) PasteCells(currentCell_);
+        return;
+    }
     if (ctrl) {
         switch (Key) {
             case VK_PRIOR: cur.Y = NextVisibleIndex(topLeftCell_.Y, true); break;

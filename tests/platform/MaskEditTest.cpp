@@ -4,6 +4,7 @@
 // that name the other control.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,86 @@ TEST_F(MaskEditTest, EditCanModifyGuardsEveryChange) {
     EXPECT_EQ(edit.Text(), "abc");
     edit.WMChar(3);  // copying changes nothing and is allowed
     EXPECT_EQ(platform->GetClipboardText(), "abc");
+}
+
+// Ctrl+Z (character 26) swaps the text with the one before the last change, a run
+// of typing being one change; a second Ctrl+Z redoes.
+TEST_F(MaskEditTest, CtrlZUndoesTheLastChangeAndASecondRedoesIt) {
+    struct Case {
+        const char* name;
+        const char* mask;
+        const char* text;
+        int32_t selStart, selEnd;
+        std::function<void()> act;
+        const char* after;  // the edit text after the act
+        const char* undone;  // after Ctrl+Z
+        const char* undoneSel;
+    };
+    const std::vector<Case> cases{
+        {"a run of typing", "", "ab", 2, 2, [this] { Type(U"cde"); }, "abcde", "ab", "2,2"},
+        {"typing after a caret move", "", "ab", 2, 2,
+         [this] {
+             Type(U"c");
+             Key(VK_HOME);
+             Type(U"x");
+         },
+         "xabc", "abc", "0,0"},
+        {"backspace after typing", "", "ab", 2, 2,
+         [this] {
+             Type(U"cd");
+             edit.WMChar(8);
+         },
+         "abc", "abcd", "4,4"},
+        {"typing over a selection", "", "hello", 1, 4, [this] { Type(U"i"); }, "hio", "hello", "1,4"},
+        {"paste", "", "hello", 1, 4,
+         [this] {
+             platform->SetClipboardText("XY");
+             edit.WMChar(22);
+         },
+         "hXYo", "hello", "1,4"},
+        {"cut", "", "hello", 0, 2, [this] { edit.WMChar(24); }, "llo", "hello", "0,2"},
+        {"Delete", "", "hello", 0, 0, [this] { Key(VK_DELETE); }, "ello", "hello", "0,0"},
+        {"masked typing", "9999/99/99;1; ", "2024/01/05", 5, 7, [this] { Type(U"3"); }, "2024/3 /05",
+         "2024/01/05", "5,7"},
+        {"masked backspace", "9999/99/99;1; ", "2024/01/05", 4, 4, [this] { edit.WMChar(8); },
+         "202 /01/05", "2024/01/05", "4,4"},
+    };
+    for (const Case& c : cases) {
+        edit.SetEditMask(c.mask);
+        edit.SetText(c.text);
+        edit.EMSetSel(c.selStart, c.selEnd);
+        EXPECT_FALSE(edit.CanUndo()) << c.name;
+        c.act();
+        EXPECT_EQ(edit.EditText(), c.after) << c.name;
+        edit.WMChar(26);
+        EXPECT_EQ(edit.EditText(), c.undone) << c.name;
+        EXPECT_EQ(Sel(), c.undoneSel) << c.name;
+        EXPECT_TRUE(edit.Modified()) << c.name;
+        edit.WMChar(26);
+        EXPECT_EQ(edit.EditText(), c.after) << c.name << ": the second undo redoes";
+    }
+}
+
+TEST_F(MaskEditTest, UndoIsForgottenBySetTextAndRefusedWhenTheBoxCannotChange) {
+    Type(U"abc");
+    edit.SetText("new");
+    edit.WMChar(26);
+    EXPECT_EQ(edit.Text(), "new");
+    Type(U"x");
+    edit.SetEditMask("999;1;_");
+    const std::string masked = edit.EditText();
+    edit.WMChar(26);
+    EXPECT_EQ(edit.EditText(), masked);
+    edit.SetEditMask("");
+    edit.SetText("abc");
+    edit.SetSelStart(3);
+    Type(U"d");
+    edit.CanModify = false;
+    edit.WMChar(26);
+    EXPECT_EQ(edit.Text(), "abcd");
+    edit.CanModify = true;
+    edit.WMUndo();
+    EXPECT_EQ(edit.Text(), "abc");
 }
 
 struct PasteCase {

@@ -241,6 +241,27 @@ TEST_F(Undo, LimitZeroRecordsNothing) {
     grid->Undo();  // nothing to do
 }
 
+// Switching the history off and on again: nothing is recorded meanwhile, and
+// afterwards both the grid's actions and a host's writes through the cell model are.
+TEST_F(Undo, LimitSwitchedOffAndOnAgainRecordsAgain) {
+    Build(9, 6, 7, 5);
+    grid->SetCellEditText(1, 1, "a");
+    EXPECT_TRUE(grid->CanUndo());
+    grid->SetUndoLimit(0);
+    EXPECT_FALSE(grid->CanUndo());
+    grid->SetCellEditText(1, 1, "b");
+    grid->CellModel().SetBackText(2, 2, TText("host"));
+    EXPECT_FALSE(grid->CanUndo());
+    grid->SetUndoLimit(5);
+    const State s = Capture(*grid);
+    grid->SetCellEditText(1, 1, "c");
+    grid->CellModel().SetBackText(2, 2, TText("host again"));
+    EXPECT_EQ(grid->UndoHistory().UndoCount(), 2u);
+    grid->Undo();
+    grid->Undo();
+    EXPECT_TRUE(Capture(*grid) == s);
+}
+
 TEST_F(Undo, LimitKeepsTheNewestStepsAndEventsFire) {
     Build(4, 6, 7, 2);
     int undone = 0, redone = 0;

@@ -232,6 +232,45 @@ TEST_F(KeyboardTest, DeleteClearsTheSelectionOnlyWhenEditing) {
     EXPECT_NE(std::find(inv.begin(), inv.end(), InflateRect(g.RangeToRect({2, 2, 5, 3}, true), 3, 3)), inv.end());
 }
 
+// Ctrl+C, Ctrl+X and Ctrl+V follow the context menu: copy always, cut and paste
+// only with goEditing, none over a selection that cuts a merged area.
+TEST_F(KeyboardTest, CtrlCXVCopyCutAndPasteTheSelection) {
+    TTavoGrid& g = Merged();
+    g.SetForeText(1, 1, "a");
+    g.SetForeText(2, 1, "b");
+    g.SetCurrentCell(1, 1, true);
+    g.MoveSelectionEnd({2, 1}, true);
+    Press('X', ssCtrl);
+    EXPECT_EQ(g.ForeText(1, 1), "a") << "no cut without goEditing";
+    Press('C', ssCtrl);
+    g.SetCurrentCell(1, 5, true);
+    Press('V', ssCtrl);
+    EXPECT_EQ(g.ForeText(1, 5), "") << "no paste without goEditing";
+
+    g.SetOptions(g.Options() | OptionBit(goEditing));
+    Press('V', ssCtrl | ssShift);
+    EXPECT_EQ(g.ForeText(1, 5), "") << "Shift makes it another key";
+    Press('V', ssCtrl);
+    EXPECT_EQ(g.ForeText(1, 5), "a");
+    EXPECT_EQ(g.ForeText(2, 5), "b");
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{1, 5, 2, 5}));
+    g.SetCurrentCell(1, 1, true);
+    Press('X', ssCtrl);
+    EXPECT_EQ(g.ForeText(1, 1), "");
+    g.SetCurrentCell(1, 6, true);
+    Press('V', ssCtrl);
+    EXPECT_EQ(g.ForeText(1, 6), "a");
+
+    // A selection that cuts the merged area (3, 2, 5, 3) is neither cut nor pasted over.
+    g.SetForeText(3, 2, "m");
+    g.SetSelectedRange({2, 2, 4, 2});
+    ASSERT_FALSE(g.IsRangeMergeAligned(g.SelectedRange()));
+    Press('X', ssCtrl);
+    Press('V', ssCtrl);
+    EXPECT_EQ(g.ForeText(3, 2), "m");
+    EXPECT_EQ(g.MergeAreaAt(4, 3), (TCellRange{3, 2, 5, 3}));
+}
+
 TEST_F(KeyboardTest, EditorKeysAndEnter) {
     TTavoGrid& g = Merged();
     Press(VK_F2);
