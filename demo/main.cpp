@@ -5,6 +5,9 @@
 //   tavogrid-demo --screenshot-menu F.png
 //                                      the same with a few cells selected and the grid's
 //                                      context menu popped up by a right-click on them
+//   tavogrid-demo --all-gestures       the form with range selection and column and row
+//                                      sizing switched on in its grid (the form as designed
+//                                      keeps them off), so every mouse gesture can be tried
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     tavo::qt::UseQtPlatform();
 
     QString screenshot;
-    bool withMenu = false;
+    bool withMenu = false, allGestures = false;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == "--screenshot" || args[i] == "--screenshot-menu") {
@@ -88,12 +91,19 @@ int main(int argc, char** argv) {
             }
             withMenu = args[i] == "--screenshot-menu";
             screenshot = args[++i];
+        } else if (args[i] == "--all-gestures") {
+            allGestures = true;
         }
     }
 
     // The form is the main window: a top-level window with its own task-bar button;
     // closing it ends the message loop and the program.
     auto form = tavo::demo::CreateForm1();
+    if (allGestures) {
+        tavo::TTavoGrid& grid = form->TavoGrid1();
+        grid.SetOptions(grid.Options() | tavo::OptionBit(tavo::goRangeSelect) | tavo::OptionBit(tavo::goColSizing) |
+                        tavo::OptionBit(tavo::goRowSizing));
+    }
     if (!screenshot.isEmpty()) {
         // Shown without a window on the screen, so the form is laid out and painted as for real.
         form->setAttribute(Qt::WA_DontShowOnScreen);
