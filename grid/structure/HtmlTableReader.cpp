@@ -1,8 +1,9 @@
 // Reads the first table of an HTML document into a TExchangeTable. The document
-// comes as a stream of element starts, ends and texts (HtmlEvents_p.h) from
-// libxml2's HTML parser (recovering from bad markup, never touching the network,
-// honouring a declared charset). The table is gathered as the stream passes,
-// without a tree, and the reading stops where the table ends.
+// comes as a stream of element starts, ends and texts (HtmlEvents_p.h): from the
+// plain scanner when it can read the document, from libxml2's HTML parser
+// otherwise (recovering from bad markup, never touching the network, honouring a
+// declared charset). The table is gathered as the stream passes, without a tree,
+// and the reading stops where the table ends.
 //
 // A cell's format is gathered from the outside in: <style> class rules (as office
 // programs write them), the row's and the cell's legacy attributes, the cell's
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -147,21 +149,11 @@ void ApplyCss(TExchangeFormat& F, std::string_view Css) {
 }
 
 
-bool IEquals(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    for (size_t i = 0; i < A.size(); ++i) {
-        char a = A[i], b = B[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-        if (a != b) return false;
-    }
-    return true;
-}
-
-// The first attribute of that name, as libxml2 keeps only the first of repeated ones.
+// The first attribute of that name (in lower case, as attribute names come), as
+// libxml2 keeps only the first of repeated ones.
 std::optional<std::string_view> Attr(std::span<const TAttr> Attrs, std::string_view Name) {
     for (const TAttr& a : Attrs)
-        if (IEquals(a.Name, Name)) return a.Value;
+        if (a.Name == Name) return a.Value;
     return std::nullopt;
 }
 
@@ -331,7 +323,13 @@ public:
                 key_ += '-';
             }
         }
-        if (auto it = map_.find(key_); it != map_.end()) return it->second;
+        // Large tables repeat the same tag cell after cell.
+        if (last_ && key_ == lastKey_) return *last_;
+        if (auto it = map_.find(key_); it != map_.end()) {
+            lastKey_ = key_;
+            last_ = &it->second;
+            return it->second;
+        }
         TExchangeFormat f;
         if (Kind == kBox) ApplyBoxAttrs(f, Attrs, Rules);
         else ApplyInline(f, Name, Attrs, Rules);
@@ -340,7 +338,9 @@ public:
             spare_ = std::move(f);
             return spare_;
         }
-        return map_.emplace(key_, std::move(f)).first->second;
+        last_ = &map_.emplace(key_, std::move(f)).first->second;
+        lastKey_ = key_;
+        return *last_;
     }
 
 private:
@@ -349,8 +349,9 @@ private:
         key_.append(reinterpret_cast<const char*>(&n), sizeof n);
         key_.append(S);
     }
-    std::string key_;
+    std::string key_, lastKey_;
     std::unordered_map<std::string, TExchangeFormat> map_;
+    const TExchangeFormat* last_ = nullptr;
     TExchangeFormat spare_;
 };
 
@@ -532,7 +533,7 @@ private:
     TExchangeCell cell_;
     int32_t colSpan_ = 1, rowSpan_ = 1;
     bool pendingSpace_ = false;
-    std::vector<TPending> cells_;
+    std::deque<TPending> cells_;  // grows without moving the cells gathered
 };
 
 std::optional<TExchangeTable> TTableBuilder::Finish() {
@@ -667,11 +668,18 @@ void html::ParseWithLibxml(std::string_view Html, TSink& Sink) {
     xmlFreeParserCtxt(ctxt);
 }
 
-std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits) {
+std::optional<TExchangeTable> html::ReadHtmlThroughLibxml(std::string_view Html, const TExchangeLimits& Limits) {
     if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
     TTableBuilder builder(Limits);
     html::ParseWithLibxml(Html, builder);
     return builder.Finish();
+}
+
+std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits) {
+    if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    TTableBuilder builder(Limits);
+    if (html::ScanPlainHtml(Html, builder) == html::TScanResult::Stopped) return builder.Finish();
+    return html::ReadHtmlThroughLibxml(Html, Limits);
 }
 
 }  // namespace tavo
