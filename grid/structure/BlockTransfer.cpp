@@ -204,13 +204,11 @@ bool TCustomTavoGrid::CanPasteCells() const {
     // Asked when a menu pops up: a clipboard another program holds open means
     // nothing can be pasted now, not an error.
     if (!OpenClipboard()) return false;
-    size_t size = GetClipboardDataSize(GridClipboardFormat);
-    if (size == 0 && externalClipboard_) {
-        std::vector<char> bytes;
-        if (GetClipboardMime("text/html", bytes) || GetClipboardMime("text/plain", bytes)) size = bytes.size();
-    }
+    // Only whether there is something: other programs' texts are not copied to find out.
+    const bool some = GetClipboardDataSize(GridClipboardFormat) != 0 ||
+                      (externalClipboard_ && (HasClipboardMime("text/html") || HasClipboardMime("text/plain")));
     CloseClipboard();
-    return size != 0;
+    return some;
 }
 
 bool TCustomTavoGrid::CanPasteTo(TCellRange Dest) const {

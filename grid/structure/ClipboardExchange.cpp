@@ -132,8 +132,18 @@ TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table,
     }
     std::string value;
     const char* rejection = nullptr;
+    constexpr int32_t Ahead = 8;
     Grid.CellModel().WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
         const size_t i = static_cast<size_t>(r - dest.Top) * Table.Cols + (c - dest.Left);
+        // The cells are written column by column and the table is stored row by row:
+        // each cell is a row's width away from the one before, so it is fetched ahead
+        // (the cell a few rows on; the text of a nearer one, whose cell is there by now).
+        const size_t stride = static_cast<size_t>(Table.Cols);
+        if (r + 2 * Ahead <= dest.Bottom) {
+            __builtin_prefetch(&Table.Cells[i + 2 * Ahead * stride]);
+            if (WithFormats) __builtin_prefetch(&areas[i + 2 * Ahead * stride]);
+        }
+        if (r + Ahead <= dest.Bottom) __builtin_prefetch(Table.Cells[i + Ahead * stride].Text.data());
         const TExchangeCell& cell = Table.Cells[i];
         if (WithFormats) {
             ApplyFormat(cell.Format, Info);

@@ -101,6 +101,12 @@ void HeadlessPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Item
         }
     }
 }
+bool HeadlessPlatform::HasClipboardMime(std::string_view MimeType) {
+    std::lock_guard lock(mutex_);
+    if (MimeType == "text/plain") return clipboardText_ && !clipboardText_->empty();
+    auto it = clipboardMime_.find(MimeType);
+    return it != clipboardMime_.end() && !it->second.empty();
+}
 bool HeadlessPlatform::GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
     std::lock_guard lock(mutex_);
     if (MimeType == "text/plain") {

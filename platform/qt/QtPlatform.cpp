@@ -277,6 +277,14 @@ void QtPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Items) {
     QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
+bool QtPlatform::HasClipboardMime(std::string_view MimeType) {
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data) return false;
+    if (MimeType == "text/plain") return data->hasText() && !data->text().isEmpty();
+    const QString mime = QString::fromStdString(std::string(MimeType));
+    return data->hasFormat(mime) && !data->data(mime).isEmpty();
+}
+
 bool QtPlatform::GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
     const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
     if (!data) return false;
