@@ -106,6 +106,15 @@ public:
         std::vector<char> bytes;
         return GetClipboardMime(MimeType, bytes) && !bytes.empty();
     }
+    // Passes a standard MIME type's data to Read, without a copy where the platform
+    // keeps it in one piece; false (Read not called) when there is none. Read must
+    // not use the clipboard.
+    virtual bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) {
+        std::vector<char> bytes;
+        if (!GetClipboardMime(MimeType, bytes)) return false;
+        Read(std::string_view(bytes.data(), bytes.size()));
+        return true;
+    }
 
     // Shows Menu at screen point (X, Y) and runs the chosen item's click handler.
     virtual void Popup(TPopupMenu& Menu, int32_t X, int32_t Y) = 0;
@@ -163,6 +172,7 @@ size_t GetClipboardDataSize(uint16_t Format);
 void SetClipboardItems(const std::vector<TClipboardItem>& Items);
 bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes);
 bool HasClipboardMime(std::string_view MimeType);
+bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read);
 
 // Screen: the cursor table, shared by all threads. An entry that is replaced
 // stays alive for whoever still holds it.

@@ -30,9 +30,14 @@ constexpr size_t MaxName = 99;
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
 bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
-bool IsNameChar(char C) {
-    return IsLetter(C) || (C >= '0' && C <= '9') || C == ':' || C == '-' || C == '_' || C == '.';
-}
+constexpr std::array<bool, 256> NameChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '-' ||
+               c == '_' || c == '.';
+    return t;
+}();
+bool IsNameChar(char C) { return NameChars[static_cast<unsigned char>(C)]; }
 char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
 
 bool IEquals(std::string_view A, std::string_view B) {
@@ -121,7 +126,9 @@ public:
         return true;
     }
     bool Text(std::string_view) override { return true; }
-    bool Closed() const { return closed_; }
+    // Only an end before the second start counts (libxml2 closes everything at the
+    // end of the document, and drops a second html, head or body).
+    bool Closed() const { return closed_ && starts_ == 2; }
 
 private:
     std::string_view name_;

@@ -289,10 +289,15 @@ void Overlay(TExchangeFormat& F, const TExchangeFormat& Set) {
     put(F.BorderWidth, Set.BorderWidth);
 }
 
+// p, div, li, tr, h1 to h6, table, ul, ol, pre.
 bool IsBlock(std::string_view N) {
-    for (const char* b : {"p", "div", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6", "table", "ul", "ol", "pre"})
-        if (N == b) return true;
-    return false;
+    switch (N.size()) {
+        case 1: return N[0] == 'p';
+        case 2: return N == "li" || N == "tr" || N == "ul" || N == "ol" || (N[0] == 'h' && N[1] >= '1' && N[1] <= '6');
+        case 3: return N == "div" || N == "pre";
+        case 5: return N == "table";
+        default: return false;
+    }
 }
 
 int32_t SpanAttr(std::span<const TAttr> Attrs, std::string_view Name, int32_t Max) {
@@ -310,6 +315,9 @@ class TFormatCache {
 public:
     enum TKind { kBox, kInline };
     const TExchangeFormat& Get(TKind Kind, std::string_view Name, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
+        // Large tables repeat the same tag cell after cell: first the tag before.
+        TLast& last = last_[Kind];
+        if (last.Format && last.Same(Name, Attrs)) return *last.Format;
         static constexpr std::string_view boxAttrs[] = {"class", "bgcolor", "align", "valign", "style"};
         static constexpr std::string_view inlineAttrs[] = {"class", "style", "face", "color", "size"};
         key_.clear();
@@ -323,36 +331,52 @@ public:
                 key_ += '-';
             }
         }
-        // Large tables repeat the same tag cell after cell.
-        if (last_ && key_ == lastKey_) return *last_;
+        const TExchangeFormat* found;
         if (auto it = map_.find(key_); it != map_.end()) {
-            lastKey_ = key_;
-            last_ = &it->second;
-            return it->second;
+            found = &it->second;
+        } else {
+            TExchangeFormat f;
+            if (Kind == kBox) ApplyBoxAttrs(f, Attrs, Rules);
+            else ApplyInline(f, Name, Attrs, Rules);
+            // A document of ever different tags is read without keeping them all.
+            if (map_.size() >= 4096) {
+                spare_[Kind] = std::move(f);
+                last.Format = nullptr;
+                return spare_[Kind];
+            }
+            found = &map_.emplace(key_, std::move(f)).first->second;
         }
-        TExchangeFormat f;
-        if (Kind == kBox) ApplyBoxAttrs(f, Attrs, Rules);
-        else ApplyInline(f, Name, Attrs, Rules);
-        // A document of ever different tags is read without keeping them all.
-        if (map_.size() >= 4096) {
-            spare_ = std::move(f);
-            return spare_;
-        }
-        last_ = &map_.emplace(key_, std::move(f)).first->second;
-        lastKey_ = key_;
-        return *last_;
+        last.Remember(Name, Attrs, found);
+        return *found;
     }
 
 private:
+    struct TLast {
+        std::string Name;
+        std::vector<std::pair<std::string, std::string>> Attrs;
+        const TExchangeFormat* Format = nullptr;
+        bool Same(std::string_view N, std::span<const TAttr> A) const {
+            if (N != Name || A.size() != Attrs.size()) return false;
+            for (size_t i = 0; i < A.size(); ++i)
+                if (A[i].Name != Attrs[i].first || A[i].Value != Attrs[i].second) return false;
+            return true;
+        }
+        void Remember(std::string_view N, std::span<const TAttr> A, const TExchangeFormat* F) {
+            Name.assign(N);
+            Attrs.resize(A.size());
+            for (size_t i = 0; i < A.size(); ++i) Attrs[i] = {std::string(A[i].Name), std::string(A[i].Value)};
+            Format = F;
+        }
+    };
     void AppendSized(std::string_view S) {
         const auto n = static_cast<uint32_t>(S.size());
         key_.append(reinterpret_cast<const char*>(&n), sizeof n);
         key_.append(S);
     }
-    std::string key_, lastKey_;
+    std::string key_;
     std::unordered_map<std::string, TExchangeFormat> map_;
-    const TExchangeFormat* last_ = nullptr;
-    TExchangeFormat spare_;
+    TLast last_[2];
+    TExchangeFormat spare_[2];
 };
 
 // Gathers the first table from the stream: the <style> rules before it, its rows
@@ -378,16 +402,16 @@ public:
         }
         if (skipDepth_ >= 0) return true;
         if (cellDepth_ >= 0) {
-            if (cell_.Text.size() >= maxCellBytes_) return true;
+            if (cells_.back().Text.size() >= maxCellBytes_) return true;
             if (Name == "style" || Name == "script" || Name == "head" || Name == "title") {
                 skipDepth_ = depth_;
             } else if (Name == "br") {
                 NewLine();
                 skipDepth_ = depth_;
             } else {
-                std::string& out = cell_.Text;
+                std::string& out = cells_.back().Text;
                 if (IsBlock(Name) && !out.empty() && out.back() != '\n') NewLine();
-                Overlay(cell_.Format, cache_.Get(TFormatCache::kInline, Name, Attrs, rules_));
+                Overlay(cells_.back().Format, cache_.Get(TFormatCache::kInline, Name, Attrs, rules_));
             }
             return true;
         }
@@ -434,7 +458,7 @@ public:
             return true;
         }
         if (phase_ != TPhase::Table || cellDepth_ < 0 || skipDepth_ >= 0) return true;
-        std::string& out = cell_.Text;
+        std::string& out = cells_.back().Text;
         if (out.size() >= maxCellBytes_) return true;
         for (size_t i = 0; i < T.size(); ++i) {
             const auto c = static_cast<unsigned char>(T[i]);
@@ -458,9 +482,9 @@ public:
 
 private:
     enum class TPhase { Before, Table, Done };
+    // Where a cell goes: its row and the spans it asks for.
     struct TPending {
         int32_t Row, ColSpan, RowSpan;
-        TExchangeCell Cell;
     };
 
     bool Refuse() {
@@ -492,28 +516,27 @@ private:
         // Every cell takes at least one place, so past the limit the table is refused anyway.
         if (static_cast<int64_t>(cells_.size()) >= limits_.MaxCells) return Refuse();
         cellDepth_ = depth_;
-        cell_ = TExchangeCell{};
-        cell_.Format = tableFormat_;
-        Overlay(cell_.Format, Name == "th" ? thRule_ : tdRule_);
-        Overlay(cell_.Format, rowFormat_);
-        Overlay(cell_.Format, cache_.Get(TFormatCache::kBox, Name, Attrs, rules_));
-        colSpan_ = SpanAttr(Attrs, "colspan", MaxColSpan);
-        rowSpan_ = SpanAttr(Attrs, "rowspan", MaxRowSpan);
+        TExchangeCell& cell = cells_.emplace_back();
+        cell.Format = tableFormat_;
+        Overlay(cell.Format, Name == "th" ? thRule_ : tdRule_);
+        Overlay(cell.Format, rowFormat_);
+        Overlay(cell.Format, cache_.Get(TFormatCache::kBox, Name, Attrs, rules_));
+        pending_.push_back(
+            {rows_ - 1, SpanAttr(Attrs, "colspan", MaxColSpan), SpanAttr(Attrs, "rowspan", MaxRowSpan)});
         pendingSpace_ = false;
         return true;
     }
 
     void NewLine() {
-        std::string& out = cell_.Text;
+        std::string& out = cells_.back().Text;
         while (!out.empty() && out.back() == ' ') out.pop_back();
         out += '\n';
         pendingSpace_ = false;
     }
 
     void EndCell() {
-        std::string& out = cell_.Text;
+        std::string& out = cells_.back().Text;
         while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-        cells_.push_back({rows_ - 1, colSpan_, rowSpan_, std::move(cell_)});
         cellDepth_ = -1;
         skipDepth_ = -1;
     }
@@ -530,10 +553,9 @@ private:
     TFormatCache cache_;
     TExchangeFormat tableFormat_, tdRule_, thRule_, rowFormat_;
     int32_t rows_ = 0;
-    TExchangeCell cell_;
-    int32_t colSpan_ = 1, rowSpan_ = 1;
     bool pendingSpace_ = false;
-    std::deque<TPending> cells_;  // grows without moving the cells gathered
+    std::vector<TPending> pending_;
+    std::deque<TExchangeCell> cells_;  // grows without moving the cells gathered
 };
 
 std::optional<TExchangeTable> TTableBuilder::Finish() {
@@ -543,19 +565,19 @@ std::optional<TExchangeTable> TTableBuilder::Finish() {
     // Place the cells: each takes the first free column of its row; its span is cut
     // at the table's last row and where it would run into a cell already placed.
     struct TPlaced {
-        int32_t Col, Row, ColSpan, RowSpan;
+        int32_t Col, ColSpan, RowSpan;
     };
     std::vector<TPlaced> placed;
-    placed.reserve(cells_.size());
+    placed.reserve(pending_.size());
     std::vector<std::vector<uint8_t>> taken(static_cast<size_t>(nRows));
     int32_t width = 0;
     int64_t takenCells = 0;
     auto isTaken = [&](int32_t c, int32_t r) { return c < static_cast<int32_t>(taken[r].size()) && taken[r][c]; };
     int32_t col = 0;
-    for (size_t i = 0; i < cells_.size(); ++i) {
-        const TPending& p = cells_[i];
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const TPending& p = pending_[i];
         const int32_t r = p.Row;
-        if (i == 0 || cells_[i - 1].Row != r) col = 0;
+        if (i == 0 || pending_[i - 1].Row != r) col = 0;
         while (isTaken(col, r)) ++col;
         int32_t cs = p.ColSpan, rs = std::min(p.RowSpan, nRows - r);
         for (int32_t k = 1; k < cs; ++k)
@@ -580,23 +602,37 @@ std::optional<TExchangeTable> TTableBuilder::Finish() {
             if (static_cast<int32_t>(line.size()) < col + cs) line.resize(col + cs, 0);
             std::fill(line.begin() + col, line.begin() + col + cs, uint8_t{1});
         }
-        placed.push_back({col, r, cs, rs});
+        placed.push_back({col, cs, rs});
         col += cs;
     }
     TExchangeTable out;
     if (width == 0 || nRows == 0) return out;
     out.Cols = width;
     out.Rows = nRows;
-    out.Cells.resize(static_cast<size_t>(width) * nRows);
+    // Row by row, as the cells were placed: each placed cell is moved in where it
+    // stands, the places between them are empty cells.
+    out.Cells.reserve(static_cast<size_t>(width) * nRows);
+    auto cell = cells_.begin();
+    size_t next = 0;
+    for (int32_t r = 0; r < nRows; ++r)
+        for (int32_t c = 0; c < width; ++c) {
+            if (next < placed.size() && pending_[next].Row == r && placed[next].Col == c) {
+                TExchangeCell& moved = out.Cells.emplace_back(std::move(*cell++));
+                moved.ColSpan = placed[next].ColSpan;
+                moved.RowSpan = placed[next].RowSpan;
+                ++next;
+            } else {
+                out.Cells.emplace_back();
+            }
+        }
+    cells_.clear();
     for (size_t i = 0; i < placed.size(); ++i) {
         const TPlaced& p = placed[i];
-        TExchangeCell& cell = out.At(p.Col, p.Row);
-        cell = std::move(cells_[i].Cell);
-        cell.ColSpan = p.ColSpan;
-        cell.RowSpan = p.RowSpan;
-        for (int32_t r = p.Row; r < p.Row + p.RowSpan; ++r)
+        if (p.ColSpan == 1 && p.RowSpan == 1) continue;
+        const int32_t row = pending_[i].Row;
+        for (int32_t r = row; r < row + p.RowSpan; ++r)
             for (int32_t c = p.Col; c < p.Col + p.ColSpan; ++c)
-                if (r != p.Row || c != p.Col) out.At(c, r).Covered = true;
+                if (r != row || c != p.Col) out.At(c, r).Covered = true;
     }
     return out;
 }

@@ -176,6 +176,12 @@ TEST_F(ClipboardExchange, HtmlIsPreferredAndTextIsTheFallback) {
     Platform().SetClipboardMime("text/html", "<table><tr><td>html</td></tr></table>");
     Grid().PasteCells({1, 1});
     EXPECT_EQ(Fore(1, 1), "html");
+    // An empty HTML beside a text: the text is there to paste.
+    Platform().SetClipboardMime("text/html", "");
+    Platform().SetClipboardMime("text/plain", "beside");
+    EXPECT_TRUE(Grid().CanPasteCells());
+    Grid().PasteCells({1, 1});
+    EXPECT_EQ(Fore(1, 1), "beside");
 }
 
 TEST_F(ClipboardExchange, HugeOrGarbageClipboardsNeverWriteOutsideTheGrid) {
