@@ -27,6 +27,9 @@ namespace {
 constexpr size_t MaxDepth = 256;
 // libxml2 reads names of up to 100 characters whole.
 constexpr size_t MaxName = 99;
+// Tags with more attributes are left to libxml2 (repeated ones are looked for
+// among those before).
+constexpr size_t MaxAttrs = 256;
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
 bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
@@ -427,7 +430,7 @@ private:
                 }
                 return TStep::GiveUp;
             }
-            if (!IsLetter(in_[p])) return TStep::GiveUp;
+            if (!IsLetter(in_[p]) || raws_.size() >= MaxAttrs) return TStep::GiveUp;
             std::string own;
             std::string_view attr = Name(p, own);
             if (attr.empty()) return TStep::GiveUp;
