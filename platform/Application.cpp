@@ -113,6 +113,10 @@ void SetClipboardItems(const std::vector<TClipboardItem>& Items) { Platform().Se
 bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
     return Platform().GetClipboardMime(MimeType, Bytes);
 }
+bool HasClipboardMime(std::string_view MimeType) { return Platform().HasClipboardMime(MimeType); }
+bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) {
+    return Platform().ReadClipboardMime(MimeType, Read);
+}
 size_t GetClipboardDataSize(uint16_t Format) {
     std::string name = ClipboardFormatName(Format);
     return name.empty() ? 0 : Platform().ClipboardDataSize(name);

@@ -100,6 +100,21 @@ public:
     virtual void SetClipboardItems(const std::vector<TClipboardItem>& Items) = 0;
     // The data of a standard MIME type; false (Bytes untouched) when there is none.
     virtual bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) = 0;
+    // Whether a standard MIME type's data is there and not empty; platforms that can
+    // tell without copying the data say so themselves.
+    virtual bool HasClipboardMime(std::string_view MimeType) {
+        std::vector<char> bytes;
+        return GetClipboardMime(MimeType, bytes) && !bytes.empty();
+    }
+    // Passes a standard MIME type's data to Read, without a copy where the platform
+    // keeps it in one piece; false (Read not called) when there is none. Read must
+    // not use the clipboard.
+    virtual bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) {
+        std::vector<char> bytes;
+        if (!GetClipboardMime(MimeType, bytes)) return false;
+        Read(std::string_view(bytes.data(), bytes.size()));
+        return true;
+    }
 
     // Shows Menu at screen point (X, Y) and runs the chosen item's click handler.
     virtual void Popup(TPopupMenu& Menu, int32_t X, int32_t Y) = 0;
@@ -156,6 +171,8 @@ size_t GetClipboardDataSize(uint16_t Format);
 // Several formats in one go (see IPlatform::SetClipboardItems), and a standard MIME type's data.
 void SetClipboardItems(const std::vector<TClipboardItem>& Items);
 bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes);
+bool HasClipboardMime(std::string_view MimeType);
+bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read);
 
 // Screen: the cursor table, shared by all threads. An entry that is replaced
 // stays alive for whoever still holds it.

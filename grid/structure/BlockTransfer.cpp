@@ -204,13 +204,11 @@ bool TCustomTavoGrid::CanPasteCells() const {
     // Asked when a menu pops up: a clipboard another program holds open means
     // nothing can be pasted now, not an error.
     if (!OpenClipboard()) return false;
-    size_t size = GetClipboardDataSize(GridClipboardFormat);
-    if (size == 0 && externalClipboard_) {
-        std::vector<char> bytes;
-        if (GetClipboardMime("text/html", bytes) || GetClipboardMime("text/plain", bytes)) size = bytes.size();
-    }
+    // Only whether there is something: other programs' texts are not copied to find out.
+    const bool some = GetClipboardDataSize(GridClipboardFormat) != 0 ||
+                      (externalClipboard_ && (HasClipboardMime("text/html") || HasClipboardMime("text/plain")));
     CloseClipboard();
-    return size != 0;
+    return some;
 }
 
 bool TCustomTavoGrid::CanPasteTo(TCellRange Dest) const {
@@ -271,22 +269,16 @@ void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
 void TCustomTavoGrid::PasteExternal(TCellCoord DestCell) {
     // HTML keeps merges and formats; text only the texts. A reader refuses what is
     // beyond its limits, and a table beyond the grid is refused by CanPasteTo.
-    std::vector<char> bytes, text;
-    bool hasHtml = false, hasText = false;
-    {
-        TClipboardSession open;
-        hasHtml = GetClipboardMime("text/html", bytes);
-        hasText = GetClipboardMime("text/plain", text);
-    }
+    // Read where the clipboard holds them: a large text is not copied first.
     std::optional<TExchangeTable> table;
     bool html = false;
-    if (hasHtml) {
-        table = ReadHtml(std::string_view(bytes.data(), bytes.size()));
-        html = table && table->Cols > 0;
-    }
-    if (!html) {
-        if (!hasText) return;
-        table = ReadTsv(std::string_view(text.data(), text.size()));
+    {
+        TClipboardSession open;
+        ReadClipboardMime("text/html", [&](std::string_view Html) {
+            table = ReadHtml(Html);
+            html = table && table->Cols > 0;
+        });
+        if (!html && !ReadClipboardMime("text/plain", [&](std::string_view Text) { table = ReadTsv(Text); })) return;
     }
     if (!table || table->Cols <= 0 || table->Rows <= 0) return;
     const TTablePasteResult r = PasteTable(*this, *table, DestCell, html);

@@ -40,8 +40,13 @@ TExchangeFormat FormatOf(const TCellInfo& I) {
     return f;
 }
 
-void ApplyFormat(const TExchangeFormat& f, TCellInfo& I) {
-    if (f.FontName) I.FontName = TText(*f.FontName);
+// Font names are shared text (one buffer for all the cells of a face); Face keeps
+// the last one made, as a pasted table's cells mostly share their face.
+void ApplyFormat(const TExchangeFormat& f, TCellInfo& I, TText& Face) {
+    if (f.FontName && I.FontName.view() != *f.FontName) {
+        if (Face.view() != *f.FontName) Face = TText(*f.FontName);
+        I.FontName = Face;
+    }
     if (f.FontSize) I.FontSize = std::clamp(*f.FontSize, 1, 1638);
     auto bit = [&](const std::optional<bool>& on, TFontStyle s) {
         if (!on) return;
@@ -132,11 +137,22 @@ TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table,
     }
     std::string value;
     const char* rejection = nullptr;
+    constexpr int32_t Ahead = 8;
+    TText face;
     Grid.CellModel().WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
         const size_t i = static_cast<size_t>(r - dest.Top) * Table.Cols + (c - dest.Left);
+        // The cells are written column by column and the table is stored row by row:
+        // each cell is a row's width away from the one before, so it is fetched ahead
+        // (the cell a few rows on; the text of a nearer one, whose cell is there by now).
+        const size_t stride = static_cast<size_t>(Table.Cols);
+        if (r + 2 * Ahead <= dest.Bottom) {
+            __builtin_prefetch(&Table.Cells[i + 2 * Ahead * stride]);
+            if (WithFormats) __builtin_prefetch(&areas[i + 2 * Ahead * stride]);
+        }
+        if (r + Ahead <= dest.Bottom) __builtin_prefetch(Table.Cells[i + Ahead * stride].Text.data());
         const TExchangeCell& cell = Table.Cells[i];
         if (WithFormats) {
-            ApplyFormat(cell.Format, Info);
+            ApplyFormat(cell.Format, Info, face);
             Info.MergeArea = areas[i];
             if (cell.Covered) {
                 // Covered cells hold no text of their own.

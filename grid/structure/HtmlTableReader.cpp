@@ -1,27 +1,35 @@
-// Reads the first table of an HTML document into a TExchangeTable. libxml2's
-// HTML parser builds the tree (recovering from bad markup, never touching the
-// network, honouring a declared charset); everything here walks that tree with
-// explicit stacks, so deep nesting costs memory in proportion to the input and
-// never the call stack.
+// Reads the first table of an HTML document into a TExchangeTable. The document
+// comes as a stream of element starts, ends and texts (HtmlEvents_p.h): from the
+// plain scanner when it can read the document, from libxml2's HTML parser
+// otherwise (recovering from bad markup, never touching the network, honouring a
+// declared charset). The table is gathered as the stream passes, without a tree,
+// and the reading stops where the table ends.
 //
 // A cell's format is gathered from the outside in: <style> class rules (as office
 // programs write them), the row's and the cell's legacy attributes, the cell's
 // inline CSS, then the formatting markup inside the cell (<b>, <font>, styled
-// <span>...), each later source overriding the one before.
+// <span>...), each later source overriding the one before. Each of these sources
+// only ever sets fields, so what one start tag sets is worked out once per
+// distinct tag and laid over the format (large tables repeat the same few tags).
 #include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
-#include <memory>
+#include <unordered_map>
 
+#include "grid/structure/HtmlEvents_p.h"
 #include "grid/structure/TextExchange.h"
 
 namespace tavo {
 
 namespace {
+
+using html::TAttr;
 
 // Spans beyond these are cut, as browsers cut them.
 constexpr int32_t MaxColSpan = 1000;
@@ -39,24 +47,6 @@ std::string_view Trim(std::string_view S) {
     while (!S.empty() && ws(S.front())) S.remove_prefix(1);
     while (!S.empty() && ws(S.back())) S.remove_suffix(1);
     return S;
-}
-
-bool Is(const xmlNode* N, const char* Name) {
-    return N && N->type == XML_ELEMENT_NODE && N->name && std::strcmp(reinterpret_cast<const char*>(N->name), Name) == 0;
-}
-
-std::optional<std::string> Attr(const xmlNode* N, const char* Name) {
-    // Without libxml2's copying (the allocations dominate on large tables): the
-    // value's text children appended; short values stay in the string itself.
-    for (const xmlAttr* a = N->properties; a; a = a->next) {
-        if (!a->name || xmlStrcasecmp(a->name, reinterpret_cast<const xmlChar*>(Name)) != 0) continue;
-        std::string value;
-        for (const xmlNode* c = a->children; c; c = c->next)
-            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-                value += reinterpret_cast<const char*>(c->content);
-        return value;
-    }
-    return std::nullopt;
 }
 
 // A length as points: "11pt", "11.0pt", "15px", "1.2em" (of 12pt), a bare number as pixels.
@@ -158,16 +148,25 @@ void ApplyCss(TExchangeFormat& F, std::string_view Css) {
     }
 }
 
-void ApplyAlignAttrs(TExchangeFormat& F, const xmlNode* N) {
-    if (auto bg = Attr(N, "bgcolor"))
+
+// The first attribute of that name (in lower case, as attribute names come), as
+// libxml2 keeps only the first of repeated ones.
+std::optional<std::string_view> Attr(std::span<const TAttr> Attrs, std::string_view Name) {
+    for (const TAttr& a : Attrs)
+        if (a.Name == Name) return a.Value;
+    return std::nullopt;
+}
+
+void ApplyAlignAttrs(TExchangeFormat& F, std::span<const TAttr> Attrs) {
+    if (auto bg = Attr(Attrs, "bgcolor"))
         if (auto c = ParseCssColor(*bg)) F.Background = c;
-    if (auto a = Attr(N, "align")) {
+    if (auto a = Attr(Attrs, "align")) {
         const std::string v = Lower(Trim(*a));
         if (v == "left" || v == "justify") F.HAlign = 0;
         else if (v == "center" || v == "middle") F.HAlign = 1;
         else if (v == "right") F.HAlign = 2;
     }
-    if (auto a = Attr(N, "valign")) {
+    if (auto a = Attr(Attrs, "valign")) {
         const std::string v = Lower(Trim(*a));
         if (v == "top") F.VAlign = 0;
         else if (v == "middle" || v == "center") F.VAlign = 1;
@@ -219,8 +218,8 @@ void ReadStyleSheet(std::string Text, TStyleRules& Rules) {
     }
 }
 
-void ApplyClasses(TExchangeFormat& F, const xmlNode* N, const TStyleRules& Rules) {
-    auto cls = Attr(N, "class");
+void ApplyClasses(TExchangeFormat& F, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
+    auto cls = Attr(Attrs, "class");
     if (!cls) return;
     const std::string list = Lower(*cls);
     size_t p = 0;
@@ -236,18 +235,18 @@ void ApplyClasses(TExchangeFormat& F, const xmlNode* N, const TStyleRules& Rules
 }
 
 // The formatting markup inside a cell.
-void ApplyInline(TExchangeFormat& F, const xmlNode* N, const TStyleRules& Rules) {
-    if (Is(N, "b") || Is(N, "strong")) F.Bold = true;
-    else if (Is(N, "i") || Is(N, "em")) F.Italic = true;
-    else if (Is(N, "u") || Is(N, "ins")) F.Underline = true;
-    if (Is(N, "font")) {
-        if (auto face = Attr(N, "face")) {
-            std::string_view first = Trim(std::string_view(*face).substr(0, face->find(',')));
+void ApplyInline(TExchangeFormat& F, std::string_view Name, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
+    if (Name == "b" || Name == "strong") F.Bold = true;
+    else if (Name == "i" || Name == "em") F.Italic = true;
+    else if (Name == "u" || Name == "ins") F.Underline = true;
+    if (Name == "font") {
+        if (auto face = Attr(Attrs, "face")) {
+            std::string_view first = Trim(face->substr(0, face->find(',')));
             if (!first.empty()) F.FontName = std::string(first);
         }
-        if (auto color = Attr(N, "color"))
+        if (auto color = Attr(Attrs, "color"))
             if (auto c = ParseCssColor(*color)) F.FontColor = c;
-        if (auto size = Attr(N, "size")) {
+        if (auto size = Attr(Attrs, "size")) {
             static constexpr int points[] = {8, 10, 12, 14, 18, 24, 36};
             const std::string_view s = Trim(*size);
             int v = 0;
@@ -261,66 +260,48 @@ void ApplyInline(TExchangeFormat& F, const xmlNode* N, const TStyleRules& Rules)
             }
         }
     }
-    ApplyClasses(F, N, Rules);
-    if (auto style = Attr(N, "style")) ApplyCss(F, *style);
+    ApplyClasses(F, Attrs, Rules);
+    if (auto style = Attr(Attrs, "style")) ApplyCss(F, *style);
 }
 
-bool IsBlock(const xmlNode* N) {
-    for (const char* b : {"p", "div", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6", "table", "ul", "ol", "pre"})
-        if (Is(N, b)) return true;
-    return false;
+// A row's or a cell's own attributes: classes, legacy attributes, inline CSS.
+void ApplyBoxAttrs(TExchangeFormat& F, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
+    ApplyClasses(F, Attrs, Rules);
+    ApplyAlignAttrs(F, Attrs);
+    if (auto s = Attr(Attrs, "style")) ApplyCss(F, *s);
 }
 
-// Text of a cell, whitespace collapsed as a browser shows it, <br> and block
-// boundaries as "\n"; the format from the markup inside it.
-void ReadCell(const xmlNode* Td, const TStyleRules& Rules, TExchangeCell& Cell, size_t MaxBytes) {
-    std::string out;
-    bool pendingSpace = false;
-    auto newline = [&] {
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        out += '\n';
-        pendingSpace = false;
+// Lays what a source set over F.
+void Overlay(TExchangeFormat& F, const TExchangeFormat& Set) {
+    auto put = [](auto& to, const auto& from) {
+        if (from) to = from;
     };
-    std::vector<const xmlNode*> stack;
-    for (const xmlNode* c = Td->last; c; c = c->prev) stack.push_back(c);
-    while (!stack.empty() && out.size() < MaxBytes) {
-        const xmlNode* n = stack.back();
-        stack.pop_back();
-        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-            const char* t = reinterpret_cast<const char*>(n->content);
-            for (size_t i = 0; t && t[i]; ++i) {
-                const auto c = static_cast<unsigned char>(t[i]);
-                if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
-                    pendingSpace = true;
-                    continue;
-                }
-                if (pendingSpace && !out.empty() && out.back() != '\n') out += ' ';
-                pendingSpace = false;
-                if (c == 0xC2 && static_cast<unsigned char>(t[i + 1]) == 0xA0) {  // no-break space
-                    out += ' ';
-                    ++i;
-                } else if (c >= 0x20 || c == 0) {
-                    out += static_cast<char>(c);
-                }
-            }
-            continue;
-        }
-        if (n->type != XML_ELEMENT_NODE) continue;
-        if (Is(n, "style") || Is(n, "script") || Is(n, "head") || Is(n, "title")) continue;
-        if (Is(n, "br")) {
-            newline();
-            continue;
-        }
-        if (IsBlock(n) && !out.empty() && out.back() != '\n') newline();
-        ApplyInline(Cell.Format, n, Rules);
-        for (const xmlNode* c = n->last; c; c = c->prev) stack.push_back(c);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    Cell.Text = std::move(out);
+    put(F.FontName, Set.FontName);
+    put(F.FontSize, Set.FontSize);
+    put(F.Bold, Set.Bold);
+    put(F.Italic, Set.Italic);
+    put(F.Underline, Set.Underline);
+    put(F.FontColor, Set.FontColor);
+    put(F.Background, Set.Background);
+    put(F.HAlign, Set.HAlign);
+    put(F.VAlign, Set.VAlign);
+    for (int s = 0; s < 4; ++s) put(F.Border[s], Set.Border[s]);
+    put(F.BorderWidth, Set.BorderWidth);
 }
 
-int32_t SpanAttr(const xmlNode* N, const char* Name, int32_t Max) {
-    auto v = Attr(N, Name);
+// p, div, li, tr, h1 to h6, table, ul, ol, pre.
+bool IsBlock(std::string_view N) {
+    switch (N.size()) {
+        case 1: return N[0] == 'p';
+        case 2: return N == "li" || N == "tr" || N == "ul" || N == "ol" || (N[0] == 'h' && N[1] >= '1' && N[1] <= '6');
+        case 3: return N == "div" || N == "pre";
+        case 5: return N == "table";
+        default: return false;
+    }
+}
+
+int32_t SpanAttr(std::span<const TAttr> Attrs, std::string_view Name, int32_t Max) {
+    auto v = Attr(Attrs, Name);
     if (!v) return 1;
     const std::string_view s = Trim(*v);
     int64_t n = 0;
@@ -329,145 +310,412 @@ int32_t SpanAttr(const xmlNode* N, const char* Name, int32_t Max) {
     return n < 1 ? 1 : static_cast<int32_t>(n);
 }
 
-struct TDocFree {
-    void operator()(xmlDoc* D) const { xmlFreeDoc(D); }
+// What the start tags of one kind set, by the attributes that matter to them.
+class TFormatCache {
+public:
+    enum TKind { kBox, kInline };
+    const TExchangeFormat& Get(TKind Kind, std::string_view Name, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
+        // Large tables repeat the same tag cell after cell: first the tag before.
+        TLast& last = last_[Kind];
+        if (last.Format && last.Same(Name, Attrs)) return *last.Format;
+        static constexpr std::string_view boxAttrs[] = {"class", "bgcolor", "align", "valign", "style"};
+        static constexpr std::string_view inlineAttrs[] = {"class", "style", "face", "color", "size"};
+        key_.clear();
+        key_ += static_cast<char>(Kind);
+        if (Kind == kInline) AppendSized(Name);
+        for (std::string_view a : Kind == kBox ? std::span(boxAttrs) : std::span(inlineAttrs)) {
+            if (auto v = Attr(Attrs, a)) {
+                key_ += '+';
+                AppendSized(*v);
+            } else {
+                key_ += '-';
+            }
+        }
+        const TExchangeFormat* found;
+        if (auto it = map_.find(key_); it != map_.end()) {
+            found = &it->second;
+        } else {
+            TExchangeFormat f;
+            if (Kind == kBox) ApplyBoxAttrs(f, Attrs, Rules);
+            else ApplyInline(f, Name, Attrs, Rules);
+            // A document of ever different tags is read without keeping them all.
+            if (map_.size() >= 4096) {
+                spare_[Kind] = std::move(f);
+                last.Format = nullptr;
+                return spare_[Kind];
+            }
+            found = &map_.emplace(key_, std::move(f)).first->second;
+        }
+        last.Remember(Name, Attrs, found);
+        return *found;
+    }
+
+private:
+    struct TLast {
+        std::string Name;
+        std::vector<std::pair<std::string, std::string>> Attrs;
+        const TExchangeFormat* Format = nullptr;
+        bool Same(std::string_view N, std::span<const TAttr> A) const {
+            if (N != Name || A.size() != Attrs.size()) return false;
+            for (size_t i = 0; i < A.size(); ++i)
+                if (A[i].Name != Attrs[i].first || A[i].Value != Attrs[i].second) return false;
+            return true;
+        }
+        void Remember(std::string_view N, std::span<const TAttr> A, const TExchangeFormat* F) {
+            Name.assign(N);
+            Attrs.resize(A.size());
+            for (size_t i = 0; i < A.size(); ++i) Attrs[i] = {std::string(A[i].Name), std::string(A[i].Value)};
+            Format = F;
+        }
+    };
+    void AppendSized(std::string_view S) {
+        const auto n = static_cast<uint32_t>(S.size());
+        key_.append(reinterpret_cast<const char*>(&n), sizeof n);
+        key_.append(S);
+    }
+    std::string key_;
+    std::unordered_map<std::string, TExchangeFormat> map_;
+    TLast last_[2];
+    TExchangeFormat spare_[2];
 };
 
-}  // namespace
+// Gathers the first table from the stream: the <style> rules before it, its rows
+// (the tr elements outside nested tables and outside other rows), their cells (td
+// and th children), each cell's text as a browser shows it (whitespace collapsed,
+// <br> and block boundaries as "\n") and format.
+class TTableBuilder final : public html::TSink {
+public:
+    explicit TTableBuilder(const TExchangeLimits& Limits) : limits_(Limits) {}
 
-std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits) {
-    if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
-    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                        HTML_PARSE_NODEFDTD | HTML_PARSE_COMPACT;
-    std::unique_ptr<xmlDoc, TDocFree> doc(
-        htmlReadMemory(Html.data(), static_cast<int>(Html.size()), nullptr, nullptr, options));
-    if (!doc) return std::nullopt;
+    bool Start(std::string_view Name, std::span<const TAttr> Attrs) override {
+        if (phase_ == TPhase::Done) return false;
+        ++depth_;
+        if (phase_ == TPhase::Before) {
+            if (styleDepth_ >= 0) return true;
+            if (Name == "style") {
+                styleDepth_ = depth_;
+                styleText_.clear();
+            } else if (Name == "table") {
+                BeginTable(Attrs);
+            }
+            return true;
+        }
+        if (skipDepth_ >= 0) return true;
+        if (cellDepth_ >= 0) {
+            if (cells_.back().Text.size() >= maxCellBytes_) return true;
+            if (Name == "style" || Name == "script" || Name == "head" || Name == "title") {
+                skipDepth_ = depth_;
+            } else if (Name == "br") {
+                NewLine();
+                skipDepth_ = depth_;
+            } else {
+                std::string& out = cells_.back().Text;
+                if (IsBlock(Name) && !out.empty() && out.back() != '\n') NewLine();
+                Overlay(cells_.back().Format, cache_.Get(TFormatCache::kInline, Name, Attrs, rules_));
+            }
+            return true;
+        }
+        if (rowDepth_ >= 0) {
+            if (depth_ == rowDepth_ + 1 && (Name == "td" || Name == "th")) return BeginCell(Name, Attrs);
+            return true;
+        }
+        if (nestedDepth_ >= 0) return true;
+        if (Name == "table") {
+            nestedDepth_ = depth_;
+        } else if (Name == "tr") {
+            if (static_cast<int64_t>(++rows_) > limits_.MaxRows) return Refuse();
+            rowDepth_ = depth_;
+            rowFormat_ = TExchangeFormat{};
+            ApplyBoxAttrs(rowFormat_, Attrs, rules_);
+        }
+        return true;
+    }
 
-    // The style sheets and the first table, in document order.
-    TStyleRules rules;
-    const xmlNode* table = nullptr;
-    {
-        std::vector<const xmlNode*> stack;
-        for (const xmlNode* c = doc->children; c; c = c->next) stack.push_back(c);
-        std::reverse(stack.begin(), stack.end());
-        while (!stack.empty() && !table) {
-            const xmlNode* n = stack.back();
-            stack.pop_back();
-            if (n->type != XML_ELEMENT_NODE) continue;
-            if (Is(n, "style")) {
-                std::unique_ptr<xmlChar, void (*)(void*)> t(xmlNodeGetContent(n), xmlFree);
-                if (t) ReadStyleSheet(reinterpret_cast<const char*>(t.get()), rules);
+    bool End(std::string_view) override {
+        if (phase_ == TPhase::Done) return false;
+        const int d = depth_--;
+        if (phase_ == TPhase::Before) {
+            if (d == styleDepth_) {
+                ReadStyleSheet(std::move(styleText_), rules_);
+                styleDepth_ = -1;
+            }
+            return true;
+        }
+        if (d == skipDepth_) skipDepth_ = -1;
+        else if (d == cellDepth_) EndCell();
+        else if (d == rowDepth_) rowDepth_ = -1;
+        else if (d == nestedDepth_) nestedDepth_ = -1;
+        else if (d == tableDepth_) {
+            phase_ = TPhase::Done;
+            return false;
+        }
+        return true;
+    }
+
+    bool Text(std::string_view T) override {
+        if (phase_ == TPhase::Before) {
+            if (styleDepth_ >= 0) styleText_.append(T);
+            return true;
+        }
+        if (phase_ != TPhase::Table || cellDepth_ < 0 || skipDepth_ >= 0) return true;
+        std::string& out = cells_.back().Text;
+        if (out.size() >= maxCellBytes_) return true;
+        for (size_t i = 0; i < T.size(); ++i) {
+            const auto c = static_cast<unsigned char>(T[i]);
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+                pendingSpace_ = true;
                 continue;
             }
-            if (Is(n, "table")) {
-                table = n;
-                break;
+            if (pendingSpace_ && !out.empty() && out.back() != '\n') out += ' ';
+            pendingSpace_ = false;
+            if (c == 0xC2 && i + 1 < T.size() && static_cast<unsigned char>(T[i + 1]) == 0xA0) {  // no-break space
+                out += ' ';
+                ++i;
+            } else if (c >= 0x20) {
+                out += static_cast<char>(c);
             }
-            for (const xmlNode* c = n->last; c; c = c->prev) stack.push_back(c);
         }
-    }
-    if (!table) return std::nullopt;
-
-    // The table's rows: its tr elements outside nested tables, in order.
-    std::vector<const xmlNode*> rows;
-    {
-        std::vector<const xmlNode*> stack;
-        for (const xmlNode* c = table->last; c; c = c->prev) stack.push_back(c);
-        while (!stack.empty()) {
-            const xmlNode* n = stack.back();
-            stack.pop_back();
-            if (n->type != XML_ELEMENT_NODE || Is(n, "table")) continue;
-            if (Is(n, "tr")) {
-                rows.push_back(n);
-                if (static_cast<int64_t>(rows.size()) > Limits.MaxRows) return std::nullopt;
-                continue;
-            }
-            for (const xmlNode* c = n->last; c; c = c->prev) stack.push_back(c);
-        }
-    }
-    const int32_t nRows = static_cast<int32_t>(rows.size());
-    TExchangeFormat tableFormat;
-    ApplyClasses(tableFormat, table, rules);
-    if (auto s = Attr(table, "style")) {
-        // Only what a table passes on to its cells' text.
-        TExchangeFormat t;
-        ApplyCss(t, *s);
-        tableFormat.FontName = t.FontName;
-        tableFormat.FontSize = t.FontSize;
-        tableFormat.FontColor = t.FontColor;
-        tableFormat.Bold = t.Bold;
-        tableFormat.Italic = t.Italic;
-        tableFormat.Underline = t.Underline;
+        return true;
     }
 
+    std::optional<TExchangeTable> Finish();
+
+private:
+    enum class TPhase { Before, Table, Done };
+    // Where a cell goes: its row and the spans it asks for.
+    struct TPending {
+        int32_t Row, ColSpan, RowSpan;
+    };
+
+    bool Refuse() {
+        refused_ = true;
+        phase_ = TPhase::Done;
+        return false;
+    }
+
+    void BeginTable(std::span<const TAttr> Attrs) {
+        phase_ = TPhase::Table;
+        tableDepth_ = depth_;
+        ApplyClasses(tableFormat_, Attrs, rules_);
+        if (auto s = Attr(Attrs, "style")) {
+            // Only what a table passes on to its cells' text.
+            TExchangeFormat t;
+            ApplyCss(t, *s);
+            tableFormat_.FontName = t.FontName;
+            tableFormat_.FontSize = t.FontSize;
+            tableFormat_.FontColor = t.FontColor;
+            tableFormat_.Bold = t.Bold;
+            tableFormat_.Italic = t.Italic;
+            tableFormat_.Underline = t.Underline;
+        }
+        if (auto it = rules_.find("td"); it != rules_.end()) ApplyCss(tdRule_, it->second);
+        if (auto it = rules_.find("th"); it != rules_.end()) ApplyCss(thRule_, it->second);
+    }
+
+    bool BeginCell(std::string_view Name, std::span<const TAttr> Attrs) {
+        // Every cell takes at least one place, so past the limit the table is refused anyway.
+        if (static_cast<int64_t>(cells_.size()) >= limits_.MaxCells) return Refuse();
+        cellDepth_ = depth_;
+        TExchangeCell& cell = cells_.emplace_back();
+        cell.Format = tableFormat_;
+        Overlay(cell.Format, Name == "th" ? thRule_ : tdRule_);
+        Overlay(cell.Format, rowFormat_);
+        Overlay(cell.Format, cache_.Get(TFormatCache::kBox, Name, Attrs, rules_));
+        pending_.push_back(
+            {rows_ - 1, SpanAttr(Attrs, "colspan", MaxColSpan), SpanAttr(Attrs, "rowspan", MaxRowSpan)});
+        pendingSpace_ = false;
+        return true;
+    }
+
+    void NewLine() {
+        std::string& out = cells_.back().Text;
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        out += '\n';
+        pendingSpace_ = false;
+    }
+
+    void EndCell() {
+        std::string& out = cells_.back().Text;
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        cellDepth_ = -1;
+        skipDepth_ = -1;
+    }
+
+    const TExchangeLimits& limits_;
+    // Texts are shorter than the document, so in practice this never cuts.
+    const size_t maxCellBytes_ = limits_.MaxTextBytes;
+    TPhase phase_ = TPhase::Before;
+    bool refused_ = false;
+    int depth_ = 0;  // elements open
+    int styleDepth_ = -1, tableDepth_ = -1, nestedDepth_ = -1, rowDepth_ = -1, cellDepth_ = -1, skipDepth_ = -1;
+    std::string styleText_;
+    TStyleRules rules_;
+    TFormatCache cache_;
+    TExchangeFormat tableFormat_, tdRule_, thRule_, rowFormat_;
+    int32_t rows_ = 0;
+    bool pendingSpace_ = false;
+    std::vector<TPending> pending_;
+    std::deque<TExchangeCell> cells_;  // grows without moving the cells gathered
+};
+
+std::optional<TExchangeTable> TTableBuilder::Finish() {
+    if (refused_ || tableDepth_ < 0) return std::nullopt;
+    if (cellDepth_ >= 0) EndCell();
+    const int32_t nRows = rows_;
     // Place the cells: each takes the first free column of its row; its span is cut
     // at the table's last row and where it would run into a cell already placed.
     struct TPlaced {
-        int32_t Col, Row, ColSpan, RowSpan;
-        const xmlNode* Node;
+        int32_t Col, ColSpan, RowSpan;
     };
     std::vector<TPlaced> placed;
+    placed.reserve(pending_.size());
     std::vector<std::vector<uint8_t>> taken(static_cast<size_t>(nRows));
     int32_t width = 0;
     int64_t takenCells = 0;
     auto isTaken = [&](int32_t c, int32_t r) { return c < static_cast<int32_t>(taken[r].size()) && taken[r][c]; };
-    for (int32_t r = 0; r < nRows; ++r) {
-        int32_t col = 0;
-        for (const xmlNode* td = rows[r]->children; td; td = td->next) {
-            if (!Is(td, "td") && !Is(td, "th")) continue;
-            while (isTaken(col, r)) ++col;
-            int32_t cs = SpanAttr(td, "colspan", MaxColSpan), rs = SpanAttr(td, "rowspan", MaxRowSpan);
-            rs = std::min(rs, nRows - r);
-            for (int32_t k = 1; k < cs; ++k)
-                if (isTaken(col + k, r)) {
-                    cs = k;
-                    break;
-                }
-            if (int64_t{col} + cs > Limits.MaxCols) return std::nullopt;
-            for (int32_t k = 1; k < rs; ++k) {
-                bool clash = false;
-                for (int32_t j = 0; j < cs && !clash; ++j) clash = isTaken(col + j, r + k);
-                if (clash) {
-                    rs = k;
-                    break;
-                }
+    int32_t col = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const TPending& p = pending_[i];
+        const int32_t r = p.Row;
+        if (i == 0 || pending_[i - 1].Row != r) col = 0;
+        while (isTaken(col, r)) ++col;
+        int32_t cs = p.ColSpan, rs = std::min(p.RowSpan, nRows - r);
+        for (int32_t k = 1; k < cs; ++k)
+            if (isTaken(col + k, r)) {
+                cs = k;
+                break;
             }
-            width = std::max(width, col + cs);
-            takenCells += int64_t{cs} * rs;
-            if (takenCells > Limits.MaxCells || int64_t{width} * nRows > Limits.MaxCells) return std::nullopt;
-            for (int32_t k = 0; k < rs; ++k) {
-                auto& line = taken[r + k];
-                if (static_cast<int32_t>(line.size()) < col + cs) line.resize(col + cs, 0);
-                std::fill(line.begin() + col, line.begin() + col + cs, uint8_t{1});
+        if (int64_t{col} + cs > limits_.MaxCols) return std::nullopt;
+        for (int32_t k = 1; k < rs; ++k) {
+            bool clash = false;
+            for (int32_t j = 0; j < cs && !clash; ++j) clash = isTaken(col + j, r + k);
+            if (clash) {
+                rs = k;
+                break;
             }
-            placed.push_back({col, r, cs, rs, td});
-            col += cs;
         }
+        width = std::max(width, col + cs);
+        takenCells += int64_t{cs} * rs;
+        if (takenCells > limits_.MaxCells || int64_t{width} * nRows > limits_.MaxCells) return std::nullopt;
+        for (int32_t k = 0; k < rs; ++k) {
+            auto& line = taken[r + k];
+            if (static_cast<int32_t>(line.size()) < col + cs) line.resize(col + cs, 0);
+            std::fill(line.begin() + col, line.begin() + col + cs, uint8_t{1});
+        }
+        placed.push_back({col, cs, rs});
+        col += cs;
     }
     TExchangeTable out;
     if (width == 0 || nRows == 0) return out;
     out.Cols = width;
     out.Rows = nRows;
-    out.Cells.resize(static_cast<size_t>(width) * nRows);
-    const size_t maxCellBytes = Limits.MaxTextBytes;
-    for (const TPlaced& p : placed) {
-        TExchangeCell& cell = out.At(p.Col, p.Row);
-        cell.ColSpan = p.ColSpan;
-        cell.RowSpan = p.RowSpan;
-        cell.Format = tableFormat;
-        if (auto it = rules.find(Is(p.Node, "th") ? "th" : "td"); it != rules.end()) ApplyCss(cell.Format, it->second);
-        ApplyClasses(cell.Format, rows[p.Row], rules);
-        ApplyAlignAttrs(cell.Format, rows[p.Row]);
-        if (auto s = Attr(rows[p.Row], "style")) ApplyCss(cell.Format, *s);
-        ApplyClasses(cell.Format, p.Node, rules);
-        ApplyAlignAttrs(cell.Format, p.Node);
-        if (auto s = Attr(p.Node, "style")) ApplyCss(cell.Format, *s);
-        ReadCell(p.Node, rules, cell, maxCellBytes);
-        for (int32_t r = p.Row; r < p.Row + p.RowSpan; ++r)
+    // Row by row, as the cells were placed: each placed cell is moved in where it
+    // stands, the places between them are empty cells.
+    out.Cells.reserve(static_cast<size_t>(width) * nRows);
+    auto cell = cells_.begin();
+    size_t next = 0;
+    for (int32_t r = 0; r < nRows; ++r)
+        for (int32_t c = 0; c < width; ++c) {
+            if (next < placed.size() && pending_[next].Row == r && placed[next].Col == c) {
+                TExchangeCell& moved = out.Cells.emplace_back(std::move(*cell++));
+                moved.ColSpan = placed[next].ColSpan;
+                moved.RowSpan = placed[next].RowSpan;
+                ++next;
+            } else {
+                out.Cells.emplace_back();
+            }
+        }
+    cells_.clear();
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const TPlaced& p = placed[i];
+        if (p.ColSpan == 1 && p.RowSpan == 1) continue;
+        const int32_t row = pending_[i].Row;
+        for (int32_t r = row; r < row + p.RowSpan; ++r)
             for (int32_t c = p.Col; c < p.Col + p.ColSpan; ++c)
-                if (r != p.Row || c != p.Col) out.At(c, r).Covered = true;
+                if (r != row || c != p.Col) out.At(c, r).Covered = true;
     }
     return out;
+}
+
+// ---------------------------------------------------------------- libxml2
+
+struct TLibxmlRun {
+    html::TSink& Sink;
+    xmlParserCtxtPtr Ctxt;
+    bool Stopped = false;
+    std::vector<TAttr> Attrs;
+
+    void Stop() {
+        // libxml2 still closes the open elements after a stop; those are not passed on.
+        Stopped = true;
+        xmlStopParser(Ctxt);
+    }
+};
+
+std::string_view View(const xmlChar* S) {
+    return S ? std::string_view(reinterpret_cast<const char*>(S)) : std::string_view();
+}
+
+void OnStart(void* User, const xmlChar* Name, const xmlChar** Atts) {
+    auto& run = *static_cast<TLibxmlRun*>(User);
+    if (run.Stopped) return;
+    run.Attrs.clear();
+    for (size_t i = 0; Atts && Atts[i]; i += 2) run.Attrs.push_back({View(Atts[i]), View(Atts[i + 1])});
+    if (!run.Sink.Start(View(Name), run.Attrs)) run.Stop();
+}
+
+void OnEnd(void* User, const xmlChar* Name) {
+    auto& run = *static_cast<TLibxmlRun*>(User);
+    if (!run.Stopped && !run.Sink.End(View(Name))) run.Stop();
+}
+
+void OnText(void* User, const xmlChar* Text, int Len) {
+    auto& run = *static_cast<TLibxmlRun*>(User);
+    if (!run.Stopped && Len > 0 &&
+        !run.Sink.Text(std::string_view(reinterpret_cast<const char*>(Text), static_cast<size_t>(Len))))
+        run.Stop();
+}
+
+}  // namespace
+
+void html::ParseWithLibxml(std::string_view Html, TSink& Sink) {
+    if (Html.size() > static_cast<size_t>(INT32_MAX)) return;
+    // As htmlReadMemory sets a parser up, with handlers of our own in place of the tree builder's.
+    xmlInitParser();
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(Html.data(), static_cast<int>(Html.size()));
+    if (!ctxt) return;
+    TLibxmlRun run{Sink, ctxt, false, {}};
+    if (ctxt->sax) {
+        xmlSAXHandlerV1 handler{};
+        handler.startElement = OnStart;
+        handler.endElement = OnEnd;
+        handler.characters = OnText;
+        handler.cdataBlock = OnText;  // the content of <style> and <script>
+        handler.initialized = 1;
+        std::memcpy(ctxt->sax, &handler, sizeof handler);
+    }
+    ctxt->userData = &run;
+    htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                 HTML_PARSE_NODEFDTD | HTML_PARSE_COMPACT);
+    ctxt->html = 1;
+    htmlParseDocument(ctxt);
+    if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+}
+
+std::optional<TExchangeTable> html::ReadHtmlThroughLibxml(std::string_view Html, const TExchangeLimits& Limits) {
+    if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    TTableBuilder builder(Limits);
+    html::ParseWithLibxml(Html, builder);
+    return builder.Finish();
+}
+
+std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits) {
+    if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    TTableBuilder builder(Limits);
+    if (html::ScanPlainHtml(Html, builder) == html::TScanResult::Stopped) return builder.Finish();
+    return html::ReadHtmlThroughLibxml(Html, Limits);
 }
 
 }  // namespace tavo

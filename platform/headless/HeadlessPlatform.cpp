@@ -101,6 +101,25 @@ void HeadlessPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Item
         }
     }
 }
+bool HeadlessPlatform::HasClipboardMime(std::string_view MimeType) {
+    std::lock_guard lock(mutex_);
+    if (MimeType == "text/plain") return clipboardText_ && !clipboardText_->empty();
+    auto it = clipboardMime_.find(MimeType);
+    return it != clipboardMime_.end() && !it->second.empty();
+}
+bool HeadlessPlatform::ReadClipboardMime(std::string_view MimeType,
+                                         const std::function<void(std::string_view)>& Read) {
+    std::lock_guard lock(mutex_);
+    if (MimeType == "text/plain") {
+        if (!clipboardText_) return false;
+        Read(*clipboardText_);
+        return true;
+    }
+    auto it = clipboardMime_.find(MimeType);
+    if (it == clipboardMime_.end()) return false;
+    Read(std::string_view(it->second.data(), it->second.size()));
+    return true;
+}
 bool HeadlessPlatform::GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
     std::lock_guard lock(mutex_);
     if (MimeType == "text/plain") {

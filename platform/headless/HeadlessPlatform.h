@@ -64,6 +64,8 @@ public:
     void SetClipboardText(std::string_view Text) override;
     void SetClipboardItems(const std::vector<TClipboardItem>& Items) override;
     bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) override;
+    bool HasClipboardMime(std::string_view MimeType) override;
+    bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) override;
     // What another program would put: the MIME types it offers (empty Items: nothing).
     void SetClipboardMime(std::string_view MimeType, std::string_view Data);
     bool ClipboardOpen() const { return clipboardOpen_; }

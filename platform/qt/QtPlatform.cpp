@@ -277,6 +277,30 @@ void QtPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Items) {
     QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
+bool QtPlatform::HasClipboardMime(std::string_view MimeType) {
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data) return false;
+    if (MimeType == "text/plain") return data->hasText() && !data->text().isEmpty();
+    const QString mime = QString::fromStdString(std::string(MimeType));
+    return data->hasFormat(mime) && !data->data(mime).isEmpty();
+}
+
+bool QtPlatform::ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) {
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    if (!data) return false;
+    QByteArray bytes;
+    if (MimeType == "text/plain") {
+        if (!data->hasText()) return false;
+        bytes = data->text().toUtf8();
+    } else {
+        const QString mime = QString::fromStdString(std::string(MimeType));
+        if (!data->hasFormat(mime)) return false;
+        bytes = data->data(mime);  // shared with the clipboard's own copy
+    }
+    Read(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return true;
+}
+
 bool QtPlatform::GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
     const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
     if (!data) return false;

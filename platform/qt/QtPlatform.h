@@ -74,6 +74,8 @@ public:
     void SetClipboardText(std::string_view Text) override;
     void SetClipboardItems(const std::vector<TClipboardItem>& Items) override;
     bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) override;
+    bool HasClipboardMime(std::string_view MimeType) override;
+    bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) override;
 
     void Popup(TPopupMenu& Menu, int32_t X, int32_t Y) override;
 

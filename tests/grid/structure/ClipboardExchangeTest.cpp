@@ -117,6 +117,19 @@ TEST_F(ClipboardExchange, HtmlRoundTripKeepsTextsMergesAndFormats) {
     EXPECT_EQ(Grid().SelectedRange(), (TCellRange{4, 5, 6, 6}));
 }
 
+// Pasted cells of one face share one font name text, as the grid's own cells do.
+TEST_F(ClipboardExchange, PastedCellsOfOneFaceShareTheirFontName) {
+    PutMime("text/html",
+            "<table><tr><td><font face=\"Noto Serif\">a</font></td><td><font face=\"Noto Serif\">b</font></td>"
+            "<td><font face=Arial>c</font></td></tr></table>");
+    Grid().PasteCells({1, 1});
+    const TCellInfo &a = Grid().CellAt(1, 1), &b = Grid().CellAt(2, 1), &c = Grid().CellAt(3, 1);
+    EXPECT_EQ(a.FontName.str(), "Noto Serif");
+    EXPECT_EQ(c.FontName.str(), "Arial");
+    EXPECT_EQ(a.FontName.data(), b.FontName.data()) << "one buffer";
+    EXPECT_NE(a.FontName.data(), c.FontName.data());
+}
+
 TEST_F(ClipboardExchange, TextRoundTripKeepsTextsAndLeavesFormatsAndMerges) {
     Grid().GetCellInfo(1, 1).ForeText = "x \"y\"";
     Grid().GetCellInfo(2, 1).ForeText = "l1\nl2";
@@ -176,6 +189,12 @@ TEST_F(ClipboardExchange, HtmlIsPreferredAndTextIsTheFallback) {
     Platform().SetClipboardMime("text/html", "<table><tr><td>html</td></tr></table>");
     Grid().PasteCells({1, 1});
     EXPECT_EQ(Fore(1, 1), "html");
+    // An empty HTML beside a text: the text is there to paste.
+    Platform().SetClipboardMime("text/html", "");
+    Platform().SetClipboardMime("text/plain", "beside");
+    EXPECT_TRUE(Grid().CanPasteCells());
+    Grid().PasteCells({1, 1});
+    EXPECT_EQ(Fore(1, 1), "beside");
 }
 
 TEST_F(ClipboardExchange, HugeOrGarbageClipboardsNeverWriteOutsideTheGrid) {
