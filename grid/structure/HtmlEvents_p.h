@@ -1,9 +1,6 @@
 // The HTML table reader's inside: a document read as a stream of element starts,
 // element ends and texts, in the order and with the recovery of libxml2's HTML
-// parser. Two sources give that stream: libxml2 itself (any document), and a
-// scanner of its own for documents written plainly (what office programs,
-// browsers and this grid put on the clipboard), several times faster, which gives
-// up where it could read differently from libxml2.
+// parser.
 #pragma once
 
 #include <cstddef>
@@ -33,17 +30,5 @@ public:
 
 // libxml2's HTML parser with recovery, no network, a declared charset honoured.
 void ParseWithLibxml(std::string_view Html, TSink& Sink);
-
-enum class TScanResult {
-    Stopped,  // the sink ended the reading
-    GaveUp,   // the document needs libxml2; the sink has seen only a beginning of the stream
-};
-// The scanner of plainly written documents. It gives up at the first thing it
-// does not read exactly as libxml2 would, and at the end of the document; up to
-// there it passes on the events libxml2 gives, in the same order.
-TScanResult ScanPlainHtml(std::string_view Html, TSink& Sink);
-
-// ReadHtml with libxml2 alone, the scanner left out (to hold the scanner against).
-std::optional<TExchangeTable> ReadHtmlThroughLibxml(std::string_view Html, const TExchangeLimits& Limits);
 
 }  // namespace tavo::html

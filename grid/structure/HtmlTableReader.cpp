@@ -1,8 +1,7 @@
 // Reads the first table of an HTML document into a TExchangeTable. The document
-// comes as a stream of element starts, ends and texts (HtmlEvents_p.h): from the
-// plain scanner when it can read the document, from libxml2's HTML parser
-// otherwise (recovering from bad markup, never touching the network, honouring a
-// declared charset). The table is gathered as the stream passes, without a tree,
+// comes as a stream of element starts, ends and texts (HtmlEvents_p.h) from
+// libxml2's HTML parser (recovering from bad markup, never touching the network,
+// honouring a declared charset). The table is gathered as the stream passes, without a tree,
 // and the reading stops where the table ends.
 //
 // A cell's format is gathered from the outside in: <style> class rules (as office
@@ -704,18 +703,11 @@ void html::ParseWithLibxml(std::string_view Html, TSink& Sink) {
     xmlFreeParserCtxt(ctxt);
 }
 
-std::optional<TExchangeTable> html::ReadHtmlThroughLibxml(std::string_view Html, const TExchangeLimits& Limits) {
+std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits) {
     if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
     TTableBuilder builder(Limits);
     html::ParseWithLibxml(Html, builder);
     return builder.Finish();
-}
-
-std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits) {
-    if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
-    TTableBuilder builder(Limits);
-    if (html::ScanPlainHtml(Html, builder) == html::TScanResult::Stopped) return builder.Finish();
-    return html::ReadHtmlThroughLibxml(Html, Limits);
 }
 
 }  // namespace tavo

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "grid/structure/HtmlEvents_p.h"
 #include "grid/structure/TextExchange.h"
 
 namespace tavo {
@@ -293,70 +292,6 @@ TEST(TextExchangeHtml, HostileTablesAreCutOrRefusedWithinTheLimits) {
     limits = {};
     limits.MaxCols = 10;
     EXPECT_FALSE(ReadHtml("<table><tr><td colspan=11>a</td></tr></table>", limits));
-}
-
-// The reader's own scanner of plain documents against libxml2: where it reads a
-// document, the table is the one libxml2 gives; where libxml2 would repair or
-// guess, the scanner leaves the document to it.
-TEST(TextExchangeHtml, PlainDocumentsAreScannedAsLibxmlReadsThem) {
-    struct TCase {
-        const char* What;
-        std::string Html;
-        bool Scanned;
-    };
-    TExchangeTable ours = Table(2, {"a & b", "x"});
-    ours.At(0, 0).Format.Bold = true;
-    ours.At(0, 0).Format.FontName = "宋体";
-    ours.At(1, 0).Format.Background = 0xFFEE00;
-    const TCase cases[] = {
-        {"this grid's own HTML", WriteHtml(ours), true},
-        {"a browser's copy", BrowserHtml, true},
-        {"doctype, comments, a style sheet, a head closed by the table",
-         "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<!-- c --><meta charset=\"UTF-8\"><style>"
-         "<!-- td{color:red} .b{font-weight:bold} --></style><table><tr><td class=b>1<!-- x -->2</td>"
-         "<td CLASS='B' Align=right>&#x4E2D;&lt;&quot;&nbsp;&eacute;</td></tr></table><p>after</p>",
-         true},
-        {"start tags that close the cell, the paragraph and the link before them",
-         "<table><tr><td><p>one<p>two<td><a>x<a>y</a></td></tr><tr><td>z<br/>w</td></tr></table>", true},
-        {"carriage returns kept in texts and attributes",
-         "<table>\r\n<tr>\r\n<td style=\"font-family:'A\r\nB'\">p\r\nq</td></tr></table>", true},
-        {"the spreadsheet clipboard with its header", OfficeSpreadsheetHtml, false},
-        {"another charset", LegacyLatin1Html, false},
-        {"an end tag that closes more than the innermost element", "<table><tr><td><b>x</td></tr></table>", false},
-        {"a stray <", "<table><tr><td>1 < 2</td></tr></table>", false},
-        {"a reference without its semicolon", "<table><tr><td>R&D</td></tr></table>", false},
-        {"text where libxml2 implies a paragraph", "lead<table><tr><td>x</td></tr></table>", false},
-        {"a close of the style sheet that is not one", "<style>a{}</styles>b{}</style><table><tr><td>x</td></tr></table>",
-         false},
-        {"bytes that are not UTF-8", "<table><tr><td>caf\xe9</td></tr></table>", false},
-        {"no table", "<p>just a paragraph</p>", false},
-        {"a second html, which libxml2 drops", "<html><html><table><tr><td>x</td></tr></table>", false},
-    };
-    struct TUntilTable : html::TSink {
-        int Depth = 0, TableDepth = -1;
-        bool Start(std::string_view N, std::span<const html::TAttr>) override {
-            if (++Depth && N == "table" && TableDepth < 0) TableDepth = Depth;
-            return true;
-        }
-        bool End(std::string_view) override { return Depth-- != TableDepth; }
-        bool Text(std::string_view) override { return true; }
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        TUntilTable sink;
-        EXPECT_EQ(html::ScanPlainHtml(c.Html, sink) == html::TScanResult::Stopped, c.Scanned);
-        const auto scanned = ReadHtml(c.Html), parsed = html::ReadHtmlThroughLibxml(c.Html, {});
-        ASSERT_EQ(scanned.has_value(), parsed.has_value());
-        if (!scanned) continue;
-        ASSERT_EQ(scanned->Cols, parsed->Cols);
-        ASSERT_EQ(scanned->Rows, parsed->Rows);
-        for (size_t i = 0; i < scanned->Cells.size(); ++i) {
-            const TExchangeCell &a = scanned->Cells[i], &b = parsed->Cells[i];
-            EXPECT_EQ(a.Text, b.Text) << "cell " << i;
-            EXPECT_EQ(a.Format, b.Format) << "cell " << i;
-            EXPECT_EQ(std::tie(a.ColSpan, a.RowSpan, a.Covered), std::tie(b.ColSpan, b.RowSpan, b.Covered)) << "cell " << i;
-        }
-    }
 }
 
 TEST(TextExchangeHtml, CssColoursInTheirCommonForms) {
