@@ -271,6 +271,7 @@ void TCustomTavoGrid::PasteExternal(TCellCoord DestCell) {
     // beyond its limits, and a table beyond the grid is refused by CanPasteTo.
     // Read where the clipboard holds them: a large text is not copied first.
     std::optional<TExchangeTable> table;
+    std::optional<TTextTable> texts;
     bool html = false;
     {
         TClipboardSession open;
@@ -278,10 +279,13 @@ void TCustomTavoGrid::PasteExternal(TCellCoord DestCell) {
             table = ReadHtml(Html);
             html = table && table->Cols > 0;
         });
-        if (!html && !ReadClipboardMime("text/plain", [&](std::string_view Text) { table = ReadTsv(Text); })) return;
+        if (!html && !ReadClipboardMime("text/plain", [&](std::string_view Text) { texts = ReadTsvTexts(Text); }))
+            return;
     }
-    if (!table || table->Cols <= 0 || table->Rows <= 0) return;
-    const TTablePasteResult r = PasteTable(*this, *table, DestCell, html);
+    const int32_t cols = html ? table->Cols : texts ? texts->Cols : 0;
+    const int32_t rows = html ? table->Rows : texts ? texts->Rows : 0;
+    if (cols <= 0 || rows <= 0) return;
+    const TTablePasteResult r = html ? PasteTable(*this, *table, DestCell, true) : PasteTexts(*this, *texts, DestCell);
     if (!r.Pasted) {
         ShowErrorBox(SCannotPaste);
         return;
@@ -289,7 +293,7 @@ void TCustomTavoGrid::PasteExternal(TCellCoord DestCell) {
     SetSelectedRange(r.Dest);
     RepaintRange(SelectedRange());
     if (r.Refused > 0) ShowErrorBox(PasteRefusedMessage(r.Refused, r.FirstRefused));
-    if (OnPasteCells) OnPasteCells(this, TPoint{0, 0}, TPoint{table->Cols, table->Rows}, r.Dest);
+    if (OnPasteCells) OnPasteCells(this, TPoint{0, 0}, TPoint{cols, rows}, r.Dest);
 }
 
 }  // namespace tavo

@@ -105,18 +105,60 @@ TExchangeTable GridRangeToTable(const TCustomTavoGrid& Grid, TCellRange Range) {
     return t;
 }
 
-TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table, TCellCoord DestCell,
-                             bool WithFormats) {
-    TTablePasteResult result;
-    if (Table.Cols <= 0 || Table.Rows <= 0) return result;
+namespace {
+
+// The destination of a Cols x Rows table at DestCell, when CanPasteTo allows it.
+bool PasteDestination(TCustomTavoGrid& Grid, int32_t Cols, int32_t Rows, TCellCoord DestCell,
+                      TTablePasteResult& Result) {
+    if (Cols <= 0 || Rows <= 0) return false;
     auto sat = [](int64_t v) {
         return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
     };
-    const TCellRange dest{DestCell.X, DestCell.Y, sat(int64_t{DestCell.X} + Table.Cols - 1),
-                          sat(int64_t{DestCell.Y} + Table.Rows - 1)};
-    if (!Grid.CanPasteTo(dest)) return result;
-    result.Pasted = true;
-    result.Dest = dest;
+    const TCellRange dest{DestCell.X, DestCell.Y, sat(int64_t{DestCell.X} + Cols - 1), sat(int64_t{DestCell.Y} + Rows - 1)};
+    if (!Grid.CanPasteTo(dest)) return false;
+    Result.Pasted = true;
+    Result.Dest = dest;
+    return true;
+}
+
+// Stores Text in the text the cell shows: the front text through its data style's
+// rules (a refused text is counted, not stored), the back text as given.
+void StoreShownText(TCellInfo& Info, std::string_view Text, int32_t ACol, int32_t ARow, std::string& Value,
+                    TTablePasteResult& Result) {
+    const char* rejection = nullptr;
+    if (!Info.ShowForeText) {
+        Info.BackText = TText(Text);
+    } else if (NormaliseForeText(Info, Text, Value, rejection)) {
+        Info.ForeText = TText(Value);
+    } else if (Result.Refused++ == 0) {
+        Result.FirstRefused = {ACol, ARow};
+    }
+}
+
+}  // namespace
+
+TTablePasteResult PasteTexts(TCustomTavoGrid& Grid, const TTextTable& Table, TCellCoord DestCell) {
+    TTablePasteResult result;
+    if (!PasteDestination(Grid, Table.Cols, Table.Rows, DestCell, result)) return result;
+    const TCellRange dest = result.Dest;
+    std::string value;
+    constexpr int32_t Ahead = 8;
+    const size_t stride = static_cast<size_t>(Table.Cols);
+    Grid.CellModel().WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
+        const size_t i = static_cast<size_t>(r - dest.Top) * stride + static_cast<size_t>(c - dest.Left);
+        // Written column by column from texts stored row by row: fetched ahead.
+        if (r + 2 * Ahead <= dest.Bottom) __builtin_prefetch(&Table.Texts[i + 2 * Ahead * stride]);
+        if (r + Ahead <= dest.Bottom) __builtin_prefetch(Table.Texts[i + Ahead * stride].data());
+        StoreShownText(Info, Table.Texts[i], c, r, value, result);
+    });
+    return result;
+}
+
+TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table, TCellCoord DestCell,
+                             bool WithFormats) {
+    TTablePasteResult result;
+    if (!PasteDestination(Grid, Table.Cols, Table.Rows, DestCell, result)) return result;
+    const TCellRange dest = result.Dest;
     // Each table cell's area in the grid: a master's span over the cells it covers.
     std::vector<TCellRange> areas;
     if (WithFormats) {
@@ -136,7 +178,6 @@ TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table,
             }
     }
     std::string value;
-    const char* rejection = nullptr;
     constexpr int32_t Ahead = 8;
     TText face;
     Grid.CellModel().WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
@@ -161,13 +202,7 @@ TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table,
                 return;
             }
         }
-        if (!Info.ShowForeText) {
-            Info.BackText = TText(cell.Text);
-        } else if (NormaliseForeText(Info, cell.Text, value, rejection)) {
-            Info.ForeText = TText(value);
-        } else if (result.Refused++ == 0) {
-            result.FirstRefused = {c, r};
-        }
+        StoreShownText(Info, cell.Text, c, r, value, result);
     });
     return result;
 }

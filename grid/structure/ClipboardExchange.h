@@ -34,6 +34,9 @@ struct TTablePasteResult {
 TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table, TCellCoord DestCell,
                              bool WithFormats);
 
+// PasteTable for texts alone (tab-separated text): texts change, nothing else.
+TTablePasteResult PasteTexts(TCustomTavoGrid& Grid, const TTextTable& Table, TCellCoord DestCell);
+
 // The one message after a paste that refused some texts.
 std::string PasteRefusedMessage(int64_t Count, TCellCoord First);
 

@@ -110,30 +110,38 @@ std::string WriteTsv(const TExchangeTable& Table) {
     return out;
 }
 
-std::optional<TExchangeTable> ReadTsv(std::string_view Text, const TExchangeLimits& Limits) {
+std::optional<TTextTable> ReadTsvTexts(std::string_view Text, const TExchangeLimits& Limits) {
     if (Text.size() > Limits.MaxTextBytes) return std::nullopt;
     std::string converted;
     if (!IsUtf8(Text)) {
         converted = Latin1ToUtf8(Text);
         Text = converted;
     }
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
+    // The fields one after another, and how many each row has. A field ends at a tab
+    // or a line break, so their count bounds the fields: the list is sized once.
+    std::vector<std::string> fields;
+    std::vector<int32_t> rowLengths;
+    {
+        size_t breaks = 1;
+        for (const char c : Text) breaks += (c == '\t' || c == '\n' || c == '\r');
+        fields.reserve(std::min<size_t>(breaks, static_cast<size_t>(Limits.MaxCells) + 1));
+    }
     std::string field;
     int64_t cells = 0;
+    int32_t rowLength = 0;
     size_t width = 0;
     bool overflow = false;
     auto endField = [&] {
-        row.push_back(std::move(field));
+        fields.push_back(std::move(field));
         field.clear();
-        if (row.size() > static_cast<size_t>(Limits.MaxCols) || ++cells > Limits.MaxCells) overflow = true;
+        if (++rowLength > Limits.MaxCols || ++cells > Limits.MaxCells) overflow = true;
     };
     auto endRow = [&] {
         endField();
-        width = std::max(width, row.size());
-        rows.push_back(std::move(row));
-        row.clear();
-        if (rows.size() > static_cast<size_t>(Limits.MaxRows)) overflow = true;
+        width = std::max(width, static_cast<size_t>(rowLength));
+        rowLengths.push_back(rowLength);
+        rowLength = 0;
+        if (rowLengths.size() > static_cast<size_t>(Limits.MaxRows)) overflow = true;
     };
     const size_t n = Text.size();
     size_t i = 0;
@@ -175,17 +183,35 @@ std::optional<TExchangeTable> ReadTsv(std::string_view Text, const TExchangeLimi
     }
     if (overflow) return std::nullopt;
     // A last row without its line break; text ending in one has no extra row.
-    if (!atFieldStart || !row.empty() || (!field.empty())) endRow();
+    if (!atFieldStart || rowLength > 0 || !field.empty()) endRow();
     if (overflow) return std::nullopt;
-    if (n > 0 && rows.empty()) endRow();  // a single empty quoted field, for example
-    TExchangeTable table;
-    if (rows.empty() || width == 0) return table;
-    if (static_cast<int64_t>(width) * static_cast<int64_t>(rows.size()) > Limits.MaxCells) return std::nullopt;
+    if (n > 0 && rowLengths.empty()) endRow();  // a single empty quoted field, for example
+    TTextTable table;
+    if (rowLengths.empty() || width == 0) return table;
+    if (static_cast<int64_t>(width) * static_cast<int64_t>(rowLengths.size()) > Limits.MaxCells) return std::nullopt;
     table.Cols = static_cast<int32_t>(width);
-    table.Rows = static_cast<int32_t>(rows.size());
-    table.Cells.resize(static_cast<size_t>(table.Cols) * table.Rows);
+    table.Rows = static_cast<int32_t>(rowLengths.size());
+    if (fields.size() == static_cast<size_t>(table.Cols) * static_cast<size_t>(table.Rows)) {
+        table.Texts = std::move(fields);  // no ragged rows: the fields are the table
+        return table;
+    }
+    // Ragged rows are padded with empty cells.
+    table.Texts.resize(static_cast<size_t>(table.Cols) * static_cast<size_t>(table.Rows));
+    size_t next = 0;
     for (int32_t r = 0; r < table.Rows; ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) table.At(static_cast<int32_t>(c), r).Text = std::move(rows[r][c]);
+        for (int32_t c = 0; c < rowLengths[static_cast<size_t>(r)]; ++c)
+            table.Texts[static_cast<size_t>(r) * table.Cols + c] = std::move(fields[next++]);
+    return table;
+}
+
+std::optional<TExchangeTable> ReadTsv(std::string_view Text, const TExchangeLimits& Limits) {
+    std::optional<TTextTable> texts = ReadTsvTexts(Text, Limits);
+    if (!texts) return std::nullopt;
+    TExchangeTable table;
+    table.Cols = texts->Cols;
+    table.Rows = texts->Rows;
+    table.Cells.resize(texts->Texts.size());
+    for (size_t i = 0; i < texts->Texts.size(); ++i) table.Cells[i].Text = std::move(texts->Texts[i]);
     return table;
 }
 

@@ -43,6 +43,12 @@ struct TExchangeTable {
     const TExchangeCell& At(int32_t Col, int32_t Row) const { return Cells[static_cast<size_t>(Row) * Cols + Col]; }
 };
 
+// Texts only, row-major (Texts.size() == Cols * Rows): what tab-separated text carries.
+struct TTextTable {
+    int32_t Cols = 0, Rows = 0;
+    std::vector<std::string> Texts;
+};
+
 // How much a reader takes: a table larger than this (or a text longer than
 // MaxTextBytes) is refused as a whole (nullopt), never cut silently.
 struct TExchangeLimits {
@@ -62,6 +68,9 @@ std::string WriteTsv(const TExchangeTable& Table);
 // field is kept as it stands, a quoted field never closed runs to the end.
 // Bytes that are not UTF-8 are read as Latin-1. Empty text gives an empty table.
 std::optional<TExchangeTable> ReadTsv(std::string_view Text, const TExchangeLimits& Limits = {});
+// The same texts without the cells around them: a paste of plain text needs no
+// more, and a large one then holds a fraction of the memory.
+std::optional<TTextTable> ReadTsvTexts(std::string_view Text, const TExchangeLimits& Limits = {});
 
 // An HTML document (UTF-8, with a meta charset) holding one table: spans as
 // colspan/rowspan with covered cells left out, formats both as inline CSS and

@@ -75,6 +75,12 @@ TEST(TextExchangeTsv, ReadsTextAsSpreadsheetProgramsWriteIt) {
         EXPECT_EQ(t->Cols, c.Cols);
         EXPECT_EQ(t->Rows, c.Rows);
         EXPECT_EQ(Texts(*t), c.Cells);
+        // The texts-only reader a paste of plain text uses gives the same table.
+        auto texts = ReadTsvTexts(c.Text);
+        ASSERT_TRUE(texts);
+        EXPECT_EQ(texts->Cols, c.Cols);
+        EXPECT_EQ(texts->Rows, c.Rows);
+        EXPECT_EQ(texts->Texts, c.Cells);
     }
 }
 
@@ -90,6 +96,8 @@ TEST(TextExchangeTsv, TablesBeyondTheLimitsAreRefusedWhole) {
     EXPECT_FALSE(ReadTsv(std::string(65, 'x'), limits)) << "too long";
     EXPECT_FALSE(ReadTsv("a\tb\tc\nd\n", limits)) << "five cells given, six once padded";
     EXPECT_TRUE(ReadTsv("a\tb\nc\n", limits)) << "within the limits once padded";
+    EXPECT_FALSE(ReadTsvTexts("a\tb\tc\nd\n", limits)) << "the texts-only reader keeps the limits";
+    EXPECT_FALSE(ReadTsvTexts(std::string(65, 'x'), limits));
 }
 
 // ---------------------------------------------------------------- HTML round trip
