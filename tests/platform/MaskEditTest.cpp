@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FocusLoggingEdit.h"
 #include "platform/MaskEdit.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/runtime/Exceptions.h"
@@ -18,22 +19,13 @@ using namespace tavo::vk;
 
 namespace {
 
-class Edit : public TCustomMaskEdit {
+class Edit : public tavo::testing::TFocusLoggingEdit {
 public:
-    using TCustomMaskEdit::TCustomMaskEdit;
+    using TFocusLoggingEdit::TFocusLoggingEdit;
     bool CanModify = true;
     int ValidateErrors = 0;
-    std::vector<std::string> Focus;
     bool EditCanModify() override { return CanModify; }
     void ValidateError() override { ++ValidateErrors; }
-    void WMSetFocus(TCustomControl* Previous) override {
-        Focus.push_back(std::string("set from ") + (Previous ? Previous->Name.c_str() : "-"));
-        TCustomMaskEdit::WMSetFocus(Previous);
-    }
-    void WMKillFocus(TCustomControl* Next) override {
-        Focus.push_back(std::string("kill to ") + (Next ? Next->Name.c_str() : "-"));
-        TCustomMaskEdit::WMKillFocus(Next);
-    }
 };
 
 class MaskEditTest : public ::testing::Test {

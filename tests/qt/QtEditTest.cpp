@@ -12,28 +12,20 @@
 #include <gtest/gtest.h>
 
 #include "QtTestSupport.h"
+#include "platform/FocusLoggingEdit.h"
 #include "platform/MaskEdit.h"
 #include "platform/qt/QtEditPeer.h"
 
 namespace tavo::qt::test {
 namespace {
 
-class Box : public TCustomMaskEdit {
+class Box : public tavo::testing::TFocusLoggingEdit {
 public:
-    using TCustomMaskEdit::TCustomMaskEdit;
-    std::vector<std::string> Focus;
+    using TFocusLoggingEdit::TFocusLoggingEdit;
     int WheelDowns = 0;
     bool DoMouseWheelDown(TShiftState, TPoint) override {
         ++WheelDowns;
         return true;
-    }
-    void WMSetFocus(TCustomControl* Previous) override {
-        Focus.push_back(std::string("set from ") + (Previous ? Previous->Name.c_str() : "-"));
-        TCustomMaskEdit::WMSetFocus(Previous);
-    }
-    void WMKillFocus(TCustomControl* Next) override {
-        Focus.push_back(std::string("kill to ") + (Next ? Next->Name.c_str() : "-"));
-        TCustomMaskEdit::WMKillFocus(Next);
     }
 };
 
