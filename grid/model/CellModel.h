@@ -206,6 +206,10 @@ private:
     void AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept;
     TCellInfo& Writable(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
     TCellInfo*& Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const;
+    // The common start of InsertLines and DeleteLines (Count >= 1): checks the arguments,
+    // brings the index up to date and announces the lines that change (from the first
+    // line an area reaching Index holds, to the end), which it returns.
+    TCellRange BeginLineChange(int32_t Index, int32_t Count, bool Rows, int32_t Across);
     // Lines FreshFrom .. FreshTo - 1 (from the across index Across on) after the records
     // moved: they become new cells (InitCellInfo; titles keep their record).
     void RenewLines(int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across);

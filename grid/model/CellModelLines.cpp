@@ -35,12 +35,10 @@ struct TAxisView {
 bool IsMergedArea(const TCellRange& A) { return A.Left != A.Right || A.Top != A.Bottom; }
 }  // namespace
 
-void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Across) {
+TCellRange TCellModel::BeginLineChange(int32_t Index, int32_t Count, bool Rows, int32_t Across) {
     const TAxisView ax{Rows};
     const int32_t n = Rows ? RowCount() : ColCount();
     const int32_t m = Rows ? ColCount() : RowCount();
-    if (!Rows) Across = 0;  // column lists move whole
-    if (Count <= 0) return;
     if (Index < 0 || Across < 0 || Count > n - Index) throw EInvalidGridOperation(SIndexOutOfRange);
     Sync();
     // The lines from the first one an affected area holds to the end change.
@@ -49,6 +47,16 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
         if (ax.Hi(a) >= Index) firstChanged = std::min(firstChanged, ax.Lo(a));
     const TCellRange changed = ax.Rect(firstChanged, n - 1, Across, m - 1);
     Announce(TCellChangePhase::Before, changed);
+    return changed;
+}
+
+void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Across) {
+    const TAxisView ax{Rows};
+    const int32_t n = Rows ? RowCount() : ColCount();
+    const int32_t m = Rows ? ColCount() : RowCount();
+    if (!Rows) Across = 0;  // column lists move whole
+    if (Count <= 0) return;
+    const TCellRange changed = BeginLineChange(Index, Count, Rows, Across);
     const int32_t dropFrom = n - Count;
 
     // Where every area goes. One reaching into the dropped lines, or into the
@@ -111,16 +119,9 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     const TAxisView ax{Rows};
     const int32_t n = Rows ? RowCount() : ColCount();
     const int32_t m = Rows ? ColCount() : RowCount();
-    if (!Rows) Across = 0;
+    if (!Rows) Across = 0;  // column lists move whole
     if (Count <= 0) return;
-    if (Index < 0 || Across < 0 || Count > n - Index) throw EInvalidGridOperation(SIndexOutOfRange);
-    Sync();
-    // The lines from the first one an affected area holds to the end change.
-    int32_t firstChanged = Index;
-    for (const TCellRange& a : index_.All())
-        if (ax.Hi(a) >= Index) firstChanged = std::min(firstChanged, ax.Lo(a));
-    const TCellRange changed = ax.Rect(firstChanged, n - 1, Across, m - 1);
-    Announce(TCellChangePhase::Before, changed);
+    const TCellRange changed = BeginLineChange(Index, Count, Rows, Across);
     const int32_t end = Index + Count;  // first line after the deleted ones
 
     // Areas lose the deleted lines; one left with a single cell, or none, is split.
