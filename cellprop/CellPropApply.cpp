@@ -2,6 +2,7 @@
 // refuse, then each determined attribute goes to the whole selection through
 // ApplyCellPropToRange, in the dialog's order, with AutoUpdate off for the batch.
 #include "cellprop/CellProp.h"
+#include "grid/history/UndoRecorder_p.h"
 
 namespace tavo {
 

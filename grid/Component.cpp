@@ -14,6 +14,7 @@
 #include "grid/interaction/InplaceEditor.h"
 #include "grid/interaction/MouseGesture.h"
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "platform/Application.h"
 #include "printsettings/PageInfo.h"
 
@@ -41,6 +42,7 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     InitCurrentCell();
     RegisterGridCursors();
     cellModel_ = std::make_unique<TCellModel>(*this, colCount_, rowCount_);
+    undoRecorder_ = std::make_unique<TUndoRecorder>(*this);
     contextMenu_ = std::make_unique<TPopupMenu>(nullptr);
     BuildPopupMenu();
     pageInfo_ = std::make_unique<TTavoGridPageInfo>();
@@ -51,6 +53,7 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 TCustomTavoGrid::~TCustomTavoGrid() {
     inplaceEditor_.reset();
     cellModel_.reset();
+    undoRecorder_.reset();
     contextMenu_.reset();
     pageInfo_.reset();
     pageDrawInfos_.clear();
@@ -126,6 +129,8 @@ void TCustomTavoGrid::SetShowRowTitle(bool Value) { if (Assign(showRowTitle_, Va
 
 
 void TCustomTavoGrid::SetColCount(int32_t Value) {
+    // One step from here on: the fixed count lowered below belongs to it.
+    TUndoGuard undo(*this);
     // Design time never happens here, so the limit message is never shown.
     if (Value > 256) Value = 256;
     if (Value < colCount_) {
@@ -137,12 +142,15 @@ void TCustomTavoGrid::SetColCount(int32_t Value) {
     if (fixedCols_ >= Value - 1) SetFixedCols(Value - 2);
     // The store takes the new count first; ResizeGrid keeps the change or, when it
     // fails, puts back every record as it was.
+    // A resize that fails puts every record back itself: what it recorded goes.
+    const size_t mark = undoRecorder_->Mark();
     try {
         ResizeCellColumns(Value);
         try {
             ResizeGrid(Value, rowCount_);
         } catch (...) {
             cellModel_->RollbackResize();
+            undoRecorder_->Rewind(mark);
             throw;
         }
     } catch (const std::bad_alloc&) {
@@ -153,6 +161,7 @@ void TCustomTavoGrid::SetColCount(int32_t Value) {
 }
 
 void TCustomTavoGrid::SetRowCount(int32_t Value) {
+    TUndoGuard undo(*this);
     if (Value < rowCount_) {
         if (cellModel_->RangeHasMergedCells({1, std::max(Value, 1), colCount_ - 1, rowCount_ - 1})) return;
     }
@@ -162,12 +171,14 @@ void TCustomTavoGrid::SetRowCount(int32_t Value) {
     // creating millions of records only to dispose of them again.
     if (rowHeights_.Exists() && Value > MaxExtentCount) throw EInvalidGridOperation(SGridTooLarge);
     if (fixedRows_ >= Value - 1) SetFixedRows(Value - 2);
+    const size_t mark = undoRecorder_->Mark();
     try {
         ResizeCellRows(Value);
         try {
             ResizeGrid(colCount_, Value);
         } catch (...) {
             cellModel_->RollbackResize();
+            undoRecorder_->Rewind(mark);
             throw;
         }
     } catch (const std::bad_alloc&) {

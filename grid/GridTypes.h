@@ -30,6 +30,12 @@ struct TCellRange {
     friend bool operator==(const TCellRange&, const TCellRange&) = default;
 };
 
+// The smallest range holding both A and B.
+inline TCellRange RangeHull(const TCellRange& A, const TCellRange& B) {
+    return {A.Left < B.Left ? A.Left : B.Left, A.Top < B.Top ? A.Top : B.Top, A.Right > B.Right ? A.Right : B.Right,
+            A.Bottom > B.Bottom ? A.Bottom : B.Bottom};
+}
+
 enum TDataStyle : uint8_t { dsText = 0, dsNumber = 1, dsDate = 2, dsTime = 3, dsFormula = 4 };
 
 // 3 x vertical (0 top, 1 middle, 2 bottom) + horizontal (0 left, 1 centre, 2 right).

@@ -26,7 +26,7 @@
 
 #include "grid/model/CellInfo.h"
 #include "grid/model/CellModel.h"
-#include "grid/history/UndoHistory.h"
+#include "grid/interaction/EditorSession.h"
 #include "grid/model/CellText.h"
 #include "grid/GridTypes.h"
 #include "grid/geometry/Layout.h"
@@ -41,6 +41,8 @@ class TInplaceEdit;
 class TMouseGesture;
 struct TGestureFigure;
 class TTavoGridPageInfo;
+class TUndoRecorder;
+class TUndoHistory;
 
 // A per-page draw record of print pagination (408 bytes, no managed fields).
 struct TPageDrawInfo {
@@ -261,7 +263,7 @@ public:
     // Closes a group left by an exception: at the outermost level what the step
     // recorded is put back and no step is kept.
     void AbortUndoGroup() noexcept;
-    const TUndoHistory& UndoHistory() const { return history_; }
+    const TUndoHistory& UndoHistory() const;
 
     // ---------------------------------------------------------------- geometry
     int32_t GetColWidth(int32_t ACol) const;
@@ -345,16 +347,18 @@ public:
     virtual std::string GetCellEditMask(int32_t ACol, int32_t ARow);
     virtual int32_t GetCellEditLimit() { return 0; }
     virtual bool EditAcceptsKey(char32_t /*Key*/) { return true; }
-    virtual bool EditorCanModify() const { return editorCanModify_; }
+    virtual bool EditorCanModify() const { return editorSession_.CanModify; }
     // Where the editor covers CurrentCell: its merged area, 2 pixels inside.
     TRect InplaceEditorRect() const;
     // The cell whose text the editor holds; -1 when none.
-    int32_t EditCol() const { return editCol_; }
-    int32_t EditRow() const { return editRow_; }
+    int32_t EditCol() const { return editorSession_.Col(); }
+    int32_t EditRow() const { return editorSession_.Row(); }
     // Whether the editor's text may be stored: true when nothing was typed (the text
     // is the one loaded), the cell left the grid, or the text satisfies the mask and
     // the cell's text rules; otherwise the mask's or the rules' message is shown.
     bool EditorTextAccepted();
+    // The same question asked without a word to the user.
+    bool EditorTextValid();
 
     // ---------------------------------------------------------------- block transfer and clipboard (structure/BlockTransfer.cpp)
     // Serialises the range, each corner clamped into the data cells, into BlockBuffer.
@@ -509,24 +513,17 @@ public:
 private:
     friend void InitCellInfo(const TCustomTavoGrid&, TCellInfo&, int32_t, int32_t);
 
-    // Undo history (grid/history/GridUndo.cpp).
-    TUndoHistory history_;
-    int32_t disabledUndoDepth_ = 0;
-    bool autoUndoStep_ = false;
-    bool skipUndoBefore_ = false;
-    void UndoOrRedo(bool IsUndo);
-    TUndoStep UndoHeader() const;
-    // The cell model's change hook: before-images into the open step.
-    void UndoCellChange(TCellChangePhase Phase, const TCellRange& Range);
-    void CaptureUndoImage(TCellRange R);
-    // The model's InsertLines / DeleteLines, recorded as their inverse.
-    void UndoableLines(bool Insert, int32_t At, int32_t Count, bool Rows, int32_t Across);
-    // Called just before the store resizes to the new counts.
-    void UndoRecordResize(int32_t NewColCount, int32_t NewRowCount);
-    void UndoRecordExtent(bool Rows, int32_t Index, int32_t OldValue);
-    // A change the history cannot invert: the history is cleared.
-    void UndoUnrecordable();
-    void ApplyUndoStep(const TUndoStep& Step);
+    // Undo (grid/history/UndoRecorder_p.h) and the editor session (grid/interaction/
+    // EditorSession.h) are the grid's own parts.
+    friend class TUndoRecorder;
+    friend class TUndoGuard;
+    friend class TEditorSession;
+    std::unique_ptr<TUndoRecorder> undoRecorder_;
+    // Ends the editor session before a change (stores a valid text, drops another).
+    void CloseEditorForChange();
+    // The message a text typed into the editor's cell would get from the cell's
+    // rules; null when it is accepted.
+    const char* EditorTextRejection(const std::string& Text) const;
 
     // Context menu (ContextMenu.cpp).
     void BuildPopupMenu();
@@ -676,9 +673,8 @@ private:
     TCellRange selectedRange_;
     int32_t columnPixelOffset_ = 0;
     bool editorActive_ = false;
-    bool editorCanModify_ = true;
-    int32_t editCol_ = -1, editRow_ = -1;
-    bool checkingEditorText_ = false;  // EditorTextAccepted is showing its message
+    // The open editor's binding to its cell (grid/interaction/EditorSession.h).
+    TEditorSession editorSession_{*this};
     uint8_t mouseState_ = msIdle;
     int32_t cellFormatPage_ = 0;
     TTavoGridOptions designSizingOptions_ = OptionBit(goRowSizing) | OptionBit(goColSizing);

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "platform/Streaming.h"
 
 namespace tavo {
@@ -29,7 +30,7 @@ void TCustomTavoGrid::SetColWidth(int32_t ACol, int32_t Value) {
     if (!colWidths_.Exists() || colWidths_.Count() < colCount_) SetExtentCount(colWidths_, colCount_, defaultColWidth_);
     if (ACol < 0 || ACol >= colCount_) throw EInvalidGridOperation(SIndexOutOfRange);
     if (colWidths_.Get(ACol) == Value) return;
-    UndoRecordExtent(false, ACol, colWidths_.Get(ACol));
+    undoRecorder_->Extent(false, ACol, colWidths_.Get(ACol));
     colWidths_.Set(ACol, Value);
     RepaintFromColumn(ACol);
     AfterColWidthsChanged();
@@ -40,7 +41,7 @@ void TCustomTavoGrid::SetRowHeight(int32_t ARow, int32_t Value) {
         SetExtentCount(rowHeights_, rowCount_, defaultRowHeight_);
     if (ARow < 0 || ARow >= rowCount_) throw EInvalidGridOperation(SIndexOutOfRange);
     if (rowHeights_.Get(ARow) == Value) return;
-    UndoRecordExtent(true, ARow, rowHeights_.Get(ARow));
+    undoRecorder_->Extent(true, ARow, rowHeights_.Get(ARow));
     rowHeights_.Set(ARow, Value);
     RepaintFromRow(ARow);
     AfterRowHeightsChanged();

@@ -2,9 +2,13 @@
 // extents when cells are inserted or removed on one axis.
 #include <algorithm>
 #include <climits>
+#include <new>
+#include <string>
 
 #include "grid/interaction/InplaceEditor.h"
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
+#include "grid/structure/Structure_p.h"
 
 namespace tavo {
 
@@ -13,9 +17,10 @@ namespace tavo {
 void TCustomTavoGrid::ResizeGrid(int32_t NewColCount, int32_t NewRowCount) {
     // The setters have begun the store's resize; a direct call brings the store to
     // the new counts here, so that records and counts never disagree.
+    const size_t mark = undoRecorder_->Mark();
     if (cellModel_ && !cellModel_->ResizePending() &&
         (cellModel_->ColCount() != NewColCount || cellModel_->RowCount() != NewRowCount)) {
-        UndoRecordResize(NewColCount, NewRowCount);
+        undoRecorder_->Resize(NewColCount, NewRowCount);
         cellModel_->BeginResize(NewColCount, NewRowCount);
     }
     TGridLayout old;
@@ -40,6 +45,7 @@ void TCustomTavoGrid::ResizeGrid(int32_t NewColCount, int32_t NewRowCount) {
         // The store takes back its records (the very ones it detached) before the
         // body runs again on the old counts.
         if (cellModel_) cellModel_->RollbackResize();
+        undoRecorder_->Rewind(mark);
         colCount_ = oldColCount;
         rowCount_ = oldRowCount;
         ResizeGridBody(old, oldColCount, oldRowCount);
@@ -113,12 +119,17 @@ void TCustomTavoGrid::AfterGridResized(int32_t, int32_t) {}
 
 void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
     if (Amount == 0) return;
+    TUndoGuard undo(*this);
     int32_t& count = Rows ? rowCount_ : colCount_;
     TExtentArray& extents = Rows ? rowHeights_ : colWidths_;
     const int32_t def = Rows ? defaultRowHeight_ : defaultColWidth_;
     if (Index < 0 || Index > count) throw EInvalidGridOperation(SIndexOutOfRange);
     const int64_t newCount = int64_t{count} + Amount;
+    // Everything is checked before anything changes: a grid holds at most MaxColCount
+    // columns and counts in 32 bits.
     if (newCount < Index) throw EInvalidGridOperation(STooManyDeleted);
+    if (newCount > INT32_MAX || (!Rows && newCount > MaxColCount)) throw EInvalidGridOperation(SGridTooLarge);
+    if (extents.Exists() && newCount > MaxExtentCount) throw EInvalidGridOperation(SGridTooLarge);
 
     // Inserted cells take the default extent; removed cells take their own pixels
     // with them, so the rest moves back (up or left) by their extents.
@@ -130,18 +141,27 @@ void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
         const TAxisLayout& A = Rows ? L.Vert : L.Horz;
         move = -(AxisSpan(A, Index, Index - Amount) - int64_t{-Amount} * A.AxisLineWidth);
     }
-    if (extents.Exists() && newCount > MaxExtentCount) throw EInvalidGridOperation(SGridTooLarge);
     // The records move with the cells: the model inserts or removes the store's rows
     // (columns) at Index, merged areas widened or shortened as InsertRow/DeleteRow
-    // do, so that GetCellInfo and Paint meet a store of the new counts.
+    // do, so that GetCellInfo and Paint meet a store of the new counts. The undo
+    // recorder keeps the removed records and extents, nothing else.
     if (cellModel_) {
-        UndoUnrecordable();  // counts and extents change outside the recorded paths
-        if (Amount > 0) cellModel_->InsertLinesGrowing(Index, Amount, Rows);
-        else cellModel_->DeleteLinesShrinking(Index, -Amount, Rows);
+        std::vector<int32_t> dropped;
+        if (Amount < 0 && extents.Exists())
+            for (int32_t i = Index; i < Index - Amount && i < extents.Count(); ++i) dropped.push_back(extents.Get(i));
+        try {
+            undoRecorder_->AxisLines(Index, Amount, Rows, std::move(dropped));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory("Out of memory: the grid cannot hold " + std::to_string(newCount) +
+                               (Rows ? " rows" : " columns"));
+        }
     }
     if (extents.Exists()) ResizeExtentArray(extents, Index, Amount, def);
     const int32_t oldColCount = colCount_, oldRowCount = rowCount_;
-    count = static_cast<int32_t>(std::clamp<int64_t>(newCount, 0, INT32_MAX));
+    count = static_cast<int32_t>(newCount);
+    // Fixed lines never reach the last line, as after a resize.
+    if (fixedCols_ > 0 && fixedCols_ + 1 >= colCount_) fixedCols_ = std::max(colCount_ - 2, 0);
+    if (fixedRows_ > 0 && fixedRows_ + 1 >= rowCount_) fixedRows_ = std::max(rowCount_ - 2, 0);
 
     TCellCoord cur = currentCell_;
     int32_t& axisCur = Rows ? cur.Y : cur.X;
@@ -153,6 +173,7 @@ void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
         // Removing the last cells takes the focus to the new last one, never past the end.
         axisCur = std::clamp(axisCur, 0, std::max(count - 1, 0));
     }
+
 
     TCellRange range{fixedCols_ + 1, fixedRows_ + 1, oldColCount - 1, oldRowCount - 1};
     int32_t topLeft = Rows ? topLeftCell_.Y : topLeftCell_.X;

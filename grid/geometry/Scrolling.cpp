@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "grid/interaction/InplaceEditor.h"
 
 namespace tavo {
@@ -104,7 +105,10 @@ void TCustomTavoGrid::NotifyTopLeftChanged() {
     // inset again on the next focus or size change).
     if (editorActive_ && inplaceEditor_)
         inplaceEditor_->MoveEditorTo(CellPixelRect(currentCell_.X, currentCell_.Y), false);
-    if (OnTopLeftChanged) OnTopLeftChanged(this);
+    if (OnTopLeftChanged) {
+        THostCallScope host(*undoRecorder_);
+        OnTopLeftChanged(this);
+    }
 }
 
 void TCustomTavoGrid::ScrollByBar(int Bar, int Code, int Pos) {

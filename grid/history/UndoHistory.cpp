@@ -10,10 +10,44 @@ size_t TextBytes(const TText& T) { return T.empty() ? 0 : T.str().size() + 1; }
 }  // namespace
 
 size_t TUndoEntry::Bytes() const {
-    size_t n = sizeof(TUndoEntry) + Cells.capacity() * sizeof(TCellInfo) +
+    size_t n = sizeof(TUndoEntry) + (Cells.capacity() + After.capacity()) * sizeof(TCellInfo) +
                (WidthTail.capacity() + HeightTail.capacity()) * sizeof(int32_t);
-    for (const TCellInfo& c : Cells) n += TextBytes(c.ForeText) + TextBytes(c.BackText) + TextBytes(c.FontName);
+    for (const auto* list : {&Cells, &After})
+        for (const TCellInfo& c : *list) n += TextBytes(c.ForeText) + TextBytes(c.BackText) + TextBytes(c.FontName);
     return n;
+}
+
+void RevertChangedFields(TCellInfo& Current, const TCellInfo& Before, const TCellInfo& After) {
+#define TAVO_REVERT(F) \
+    if (!(Before.F == After.F)) Current.F = Before.F
+    TAVO_REVERT(DataStyle);
+    TAVO_REVERT(AlignMode);
+    TAVO_REVERT(MergeArea);
+    TAVO_REVERT(ReadOnly);
+    TAVO_REVERT(AutoWordBreak);
+    TAVO_REVERT(ShowForeText);
+    TAVO_REVERT(DrawTop);
+    TAVO_REVERT(DrawLeft);
+    TAVO_REVERT(DrawBottom);
+    TAVO_REVERT(DrawRight);
+    TAVO_REVERT(AllowNegative);
+    TAVO_REVERT(TrailingZero);
+    TAVO_REVERT(ZeroNull);
+    TAVO_REVERT(ThousandSep);
+    TAVO_REVERT(MaxLength);
+    TAVO_REVERT(IntLength);
+    TAVO_REVERT(DecLength);
+    TAVO_REVERT(LineWidth);
+    TAVO_REVERT(PenStyle);
+    TAVO_REVERT(Reserved);
+    TAVO_REVERT(Color);
+    TAVO_REVERT(FontSize);
+    TAVO_REVERT(FontColor);
+    TAVO_REVERT(FontStyle);
+    TAVO_REVERT(FontName);
+    TAVO_REVERT(ForeText);
+    TAVO_REVERT(BackText);
+#undef TAVO_REVERT
 }
 
 size_t TUndoStep::Bytes() const {

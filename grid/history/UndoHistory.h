@@ -3,22 +3,32 @@
 //
 // A step is a journal of entries in the order the action made its changes. Undoing
 // runs the inverses of the entries backwards, so each entry meets the grid exactly as
-// it stood right after that entry's change:
-//   Image  - before-images of a rectangle of records (every field, the three texts and
-//            the merged area), written back with the cell model's WriteCells;
+// it stood right after that entry's change. A step holds what changed, never a copy of
+// what merely moved:
+//   Image  - the records of a rectangle before and after a change of their contents
+//            (every field, the three texts and the merged area). Undoing gives back
+//            only the fields that the change changed, so a field a host wrote later
+//            through its own record is left as the host wrote it;
 //   Lines  - a whole-line insert or delete of the cell model; undone by the opposite
-//            operation (the records the operation dropped or overwrote are kept in the
-//            Image entry recorded just before it), so inserting a row at the top of a
-//            million rows costs one line of records, not a copy of the grid;
+//            operation. The records the operation dropped or overwrote are an Image
+//            entry recorded just before it, except lines known to hold fresh records
+//            (appended by the resize just before, or vacated by the delete just
+//            before), which the opposite operation makes afresh;
+//   Shift  - a cell-level shift of a band of cells (InsertCellDown and its kin):
+//            undone by the opposite shift; the dropped cells and the merged areas it
+//            split are an Image entry before it;
+//   Axis   - lines inserted into or removed from the store with its count and extents
+//            (ShiftAxisCells); a removal keeps the extents it dropped;
 //   Count  - the ColCount / RowCount before a resize, and the widths or heights that a
 //            shrink dropped (the dropped records are an Image entry before it);
 //   Extent - one column width or row height before it changed.
 // The step's header holds the selection, the current cell and the fixed counts
-// before the action. Redo is the same mechanism: undoing a step records the step that
-// redoes it, and redoing records the step that undoes it again.
+// before the action; undoing puts them back through the grid's own setters. Redo is
+// the same mechanism: undoing a step records the step that redoes it, and redoing
+// records the step that undoes it again.
 //
-// The history itself holds no grid: TCustomTavoGrid records into it (grid/history/
-// GridUndo.cpp) and applies its steps.
+// The history itself holds no grid: TUndoRecorder (UndoRecorder_p.h) records into it
+// and applies its steps.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +41,17 @@
 namespace tavo {
 
 struct TUndoEntry {
-    enum class TKind : uint8_t { Image, Lines, Count, ColWidth, RowHeight };
+    enum class TKind : uint8_t { Image, Lines, Shift, Axis, Count, ColWidth, RowHeight };
     TKind Kind = TKind::Image;
-    // Image: the rectangle and its records, column by column.
+    // Image: the rectangle and its records before (Cells) and after (After) the
+    // change, column by column. After is empty while the change is under way.
     TCellRange Range{};
     std::vector<TCellInfo> Cells;
+    std::vector<TCellInfo> After;
     // Lines: InsertLines (Insert) or DeleteLines of Count lines at Index.
+    // Shift: the model's ShiftCells(First = Index, Last = Across, From = Count,
+    // Amount = OldValue, Rows). Axis: ShiftAxisCells(Index, Amount = OldValue, Rows),
+    // with the extents a removal dropped in WidthTail (whichever axis).
     bool Insert = false;
     bool Rows = false;
     int32_t Index = 0;
@@ -50,6 +65,10 @@ struct TUndoEntry {
 
     size_t Bytes() const;
 };
+
+// Undo of one record: the fields in which Before and After differ take Before's
+// value in Current; the others keep Current's (a later change nobody recorded).
+void RevertChangedFields(TCellInfo& Current, const TCellInfo& Before, const TCellInfo& After);
 
 struct TUndoStep {
     TCellCoord CurrentCell{};
@@ -82,6 +101,12 @@ public:
     // rolls back what it holds.
     TUndoStep TakeOpen();
     void Add(TUndoEntry&& Entry);
+    // The open step's entries (0 when none is open), and dropping those after Count:
+    // an operation that failed and put everything back itself keeps no entry.
+    size_t OpenEntryCount() const { return depth_ > 0 ? open_.Entries.size() : 0; }
+    void TruncateOpen(size_t Count) {
+        if (depth_ > 0 && open_.Entries.size() > Count) open_.Entries.resize(Count);
+    }
     // The open step can no longer be undone (a change the history cannot invert ran
     // inside it): it is dropped when it closes.
     void DropOpen() { if (depth_ > 0) dropOpen_ = true; }
@@ -119,26 +144,6 @@ private:
     TUndoStep open_;
     TUndoStep applied_;
     std::deque<TUndoStep> undo_, redo_;
-};
-
-class TCustomTavoGrid;
-
-// One undo step per user-level action: the guard opens a step on entry (or joins the
-// open one) and closes it on exit. When the action raises, the outermost guard puts
-// back what the step recorded and keeps no step. With no history kept (UndoLimit 0)
-// and no step open the guard does nothing at all, so that an action costs what it
-// did before there was a history.
-class TUndoGuard {
-public:
-    explicit TUndoGuard(TCustomTavoGrid& Grid);
-    ~TUndoGuard();
-    TUndoGuard(const TUndoGuard&) = delete;
-    TUndoGuard& operator=(const TUndoGuard&) = delete;
-
-private:
-    TCustomTavoGrid& grid_;
-    bool engaged_;
-    int exceptions_;
 };
 
 }  // namespace tavo

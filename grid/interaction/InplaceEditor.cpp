@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "platform/Application.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/RunTime.h"
@@ -91,6 +92,10 @@ void TCustomTavoGrid::ShowInplaceEditor() {
     if (currentCell_.X < topLeftCell_.X || currentCell_.Y < topLeftCell_.Y) {
         const TCellCoord tl{std::min(currentCell_.X, maxTL.X), std::min(currentCell_.Y, maxTL.Y)};
         if (!(tl == topLeftCell_)) SetTopLeftCell(tl.X, tl.Y);
+    } else if (currentCell_.X > L.Horz.LastFullIndex || currentCell_.Y > L.Vert.LastFullIndex) {
+        // A cell right of or below the view is brought into it as well: an editor is
+        // never opened where the user cannot see it.
+        ScrollCellIntoView(currentCell_);
     }
     editorActive_ = true;
     UpdateInplaceEditor();
@@ -104,42 +109,58 @@ void TCustomTavoGrid::HideInplaceEditor() {
 
 bool TCustomTavoGrid::EditorTextAccepted() {
     TInplaceEdit* editor = inplaceEditor_.get();
-    if (!editor || editCol_ < 0 || editRow_ < 0 || editCol_ >= colCount_ || editRow_ >= rowCount_) return true;
+    const int32_t col = editorSession_.Col(), row = editorSession_.Row();
+    if (!editor || !editorSession_.Bound() || col >= colCount_ || row >= rowCount_) return true;
     const std::string text = editor->Text();
     if (text == editor->TextAtLoad()) return true;
     // A focus change caused by the message box itself keeps the editor as it is.
-    if (checkingEditorText_) return false;
-    checkingEditorText_ = true;
+    if (editorSession_.Checking) return false;
+    editorSession_.Checking = true;
     struct Reset {
         bool& Flag;
         ~Reset() { Flag = false; }
-    } reset{checkingEditorText_};
+    } reset{editorSession_.Checking};
     if (!editor->ValidateEntry()) return false;
-    const TCellInfo& c = CellAt(editCol_, editRow_);
-    if (!c.ShowForeText || c.ForeText == text) return true;
+    const char* rejection = EditorTextRejection(text);
+    if (!rejection) return true;
+    ShowErrorBox(CellMessagePrefix(col, row) + rejection);
+    if (editor->Showing() && (Focused() || editor->Focused()) && editor->CanFocus()) editor->SetFocus();
+    return false;
+}
+
+bool TCustomTavoGrid::EditorTextValid() {
+    TInplaceEdit* editor = inplaceEditor_.get();
+    const int32_t col = editorSession_.Col(), row = editorSession_.Row();
+    if (!editor || !editorSession_.Bound() || col >= colCount_ || row >= rowCount_) return true;
+    const std::string text = editor->Text();
+    if (text == editor->TextAtLoad()) return true;
+    return editor->EntryComplete() && !EditorTextRejection(text);
+}
+
+const char* TCustomTavoGrid::EditorTextRejection(const std::string& Text) const {
+    const TCellInfo& c = CellAt(editorSession_.Col(), editorSession_.Row());
+    if (!c.ShowForeText || c.ForeText == Text) return nullptr;
     const char* rejection = nullptr;
     try {
         switch (c.DataStyle) {
             case dsNumber:
                 rejection = SInvalidNumber;
-                FormatNumberText(text, c.IntLength, c.DecLength, c.TrailingZero, c.ZeroNull, c.ThousandSep);
+                FormatNumberText(Text, c.IntLength, c.DecLength, c.TrailingZero, c.ZeroNull, c.ThousandSep);
                 break;
             case dsDate:
                 rejection = SInvalidDate;
-                if (!text.empty()) StrToDate(text);
+                if (!Text.empty()) StrToDate(Text);
                 break;
             case dsTime:
                 rejection = SInvalidTime;
-                if (!text.empty()) StrToTime(text);
+                if (!Text.empty()) StrToTime(Text);
                 break;
             default: break;
         }
     } catch (const EConvertError&) {
-        ShowErrorBox(CellMessagePrefix(editCol_, editRow_) + rejection);
-        if (editor->Showing() && (Focused() || editor->Focused()) && editor->CanFocus()) editor->SetFocus();
-        return false;
+        return rejection;
     }
-    return true;
+    return nullptr;
 }
 
 void TCustomTavoGrid::UpdateInplaceEditor() {
@@ -147,44 +168,70 @@ void TCustomTavoGrid::UpdateInplaceEditor() {
     if (!inplaceEditor_) {
         inplaceEditor_.reset(CreateInplaceEditor());
         LoadEditor();
-    } else if (!(currentCell_ == TCellCoord{editCol_, editRow_})) {
+    } else if (!editorSession_.Holds(currentCell_.X, currentCell_.Y)) {
         CloseInplaceEditor();
         LoadEditor();
     }
-    if (!CanShowEditor()) return;
+    // A handler run by the load may have closed the session (it changed the grid).
+    if (!CanShowEditor() || !editorSession_.Bound()) return;
     inplaceEditor_->MoveEditorTo(InplaceEditorRect(), true);
 }
 
 TRect TCustomTavoGrid::InplaceEditorRect() const {
     const TCellRange& m = MergeAreaAt(currentCell_.X, currentCell_.Y);
     const TRect a = CellPixelRect(m.Left, m.Top), b = CellPixelRect(m.Right, m.Bottom);
-    return InflateRect(TRect{a.Left, a.Top, b.Right, b.Bottom}, -2, -2);
+    // Cell rectangles are pinned to the 32-bit range; the inset must not leave it.
+    auto inset = [](int32_t V, int32_t By) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{V} + By, INT32_MIN, INT32_MAX));
+    };
+    return TRect{inset(a.Left, 2), inset(a.Top, 2), inset(b.Right, -2), inset(b.Bottom, -2)};
 }
 
 void TCustomTavoGrid::LoadEditor() {
-    editCol_ = currentCell_.X;
-    editRow_ = currentCell_.Y;
+    editorSession_.Bind(currentCell_.X, currentCell_.Y);
+    const uint32_t session = editorSession_.Generation();
     TInplaceEdit& editor = *inplaceEditor_;
-    editor.LoadFromCell();
-    editorCanModify_ = editor.MaxLength() != -1;
+    editorSession_.Loading = true;
+    try {
+        editor.LoadFromCell();
+    } catch (...) {
+        editorSession_.Loading = false;
+        throw;
+    }
+    editorSession_.Loading = false;
+    // A handler run by the load (OnGetEditText, OnGetEditMask) changed the grid and
+    // closed the session: the editor holds no cell now.
+    if (!editorSession_.Bound() || editorSession_.Generation() != session) return;
+    editorSession_.CanModify = editor.MaxLength() != -1;
     if (!editor.Text().empty()) editor.EMSetSel(editor.GetTextLen(), editor.GetTextLen());
 }
 
 void TCustomTavoGrid::StoreEditText() {
-    if (!inplaceEditor_ || editCol_ < 0 || editRow_ < 0 || editCol_ > colCount_ - 1 || editRow_ > rowCount_ - 1)
-        return;
-    SetCellEditText(editCol_, editRow_, inplaceEditor_->Text());
+    const int32_t col = editorSession_.Col(), row = editorSession_.Row();
+    if (!inplaceEditor_ || !editorSession_.Bound() || col > colCount_ - 1 || row > rowCount_ - 1) return;
+    editorSession_.Storing = true;
+    try {
+        // The focus may already stand on the next cell (a key moved it): the step
+        // goes back to the cell the text was typed into, with the selection it had.
+        TUndoGuard undo(*this, TCellCoord{col, row});
+        SetCellEditText(col, row, inplaceEditor_->Text());
+    } catch (...) {
+        editorSession_.Storing = false;
+        throw;
+    }
+    editorSession_.Storing = false;
 }
 
 void TCustomTavoGrid::CloseInplaceEditor() {
     if (!inplaceEditor_) return;
     auto finish = [this] {
-        editCol_ = editRow_ = -1;
+        editorSession_.Release();
         inplaceEditor_->HideEditorWindow();
     };
     try {
         StoreEditText();
-        if (editCol_ != -1 && editRow_ != -1 && OnHideEdit) OnHideEdit(this, editCol_, editRow_, inplaceEditor_->Text());
+        const int32_t col = editorSession_.Col(), row = editorSession_.Row();
+        if (editorSession_.Bound() && OnHideEdit) OnHideEdit(this, col, row, inplaceEditor_->Text());
     } catch (...) {
         finish();
         throw;
@@ -192,11 +239,13 @@ void TCustomTavoGrid::CloseInplaceEditor() {
     finish();
 }
 
+void TCustomTavoGrid::CloseEditorForChange() { editorSession_.Close(); }
+
 void TCustomTavoGrid::ShowEditorWithChar(char32_t Ch) {
     ShowInplaceEditor();
     // Only an editor that holds a cell takes the character; it is posted, so it
     // arrives after the editor was loaded and shown.
-    if (!inplaceEditor_ || editCol_ == -1) return;
+    if (!inplaceEditor_ || !editorSession_.Bound()) return;
     TInplaceEdit* editor = inplaceEditor_.get();
     editor->PostMessage([editor, Ch] {
         if (editor->Grid().EditCol() != -1) editor->WMChar(Ch);
@@ -249,12 +298,15 @@ const TCellInfo* TInplaceEdit::EditorCell() const {
 void TInplaceEdit::LoadFromCell() {
     SetText("");
     const TCellCoord cur = grid_.CurrentCell();
-    const TCellInfo& c = grid_.CellAt(cur.X, cur.Y);
+    // A copy: the handlers asked below may change the grid and dispose the record.
+    const TCellInfo c = grid_.CellAt(cur.X, cur.Y);
     loadedCol_ = cur.X;
     loadedRow_ = cur.Y;
     dataStyle_ = c.DataStyle;
     numberRules_ = {c.MaxLength, c.IntLength, c.DecLength, c.AllowNegative};
     std::string value;
+    // A handler that changed the grid closed the session: the load ends there.
+    auto stillBound = [&] { return grid_.EditCol() == cur.X && grid_.EditRow() == cur.Y; };
     if (c.ShowForeText) {
         switch (c.DataStyle) {
             case dsText: SetEditMask(grid_.GetCellEditMask(cur.X, cur.Y)); break;
@@ -262,6 +314,7 @@ void TInplaceEdit::LoadFromCell() {
             case dsTime: SetEditMask("00:00:00;1; "); break;
             default: SetEditMask(""); break;
         }
+        if (!stillBound()) return;
         grid_.GetCellEditText(cur.X, cur.Y, value);
         if (c.DataStyle == dsNumber && c.ThousandSep) value = StripThousandSeparators(value);
         SetText(value);

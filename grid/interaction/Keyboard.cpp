@@ -129,7 +129,11 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
                     RepaintRange(selectedRange_);
                 }
                 break;
-            case VK_F2: ShowInplaceEditor(); break;
+            case VK_F2:
+                // The editor brings its cell into view; the view it chose stays.
+                ShowInplaceEditor();
+                newTL = topLeftCell_;
+                break;
             default: listed = false; break;
         }
     }

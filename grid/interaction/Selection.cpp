@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "grid/interaction/Interaction_p.h"
 
 namespace tavo {
@@ -48,7 +49,11 @@ TCellCoord TCustomTavoGrid::FocusCellOf(const TCellRange& Area) const {
 
 bool TCustomTavoGrid::CanSelectCell(int32_t ACol, int32_t ARow) {
     bool CanSelect = true;
-    if (OnSelectCell) OnSelectCell(this, ACol, ARow, CanSelect);
+    if (OnSelectCell) {
+        // What the handler writes while an undo runs is its own change, not the undo's.
+        THostCallScope host(*undoRecorder_);
+        OnSelectCell(this, ACol, ARow, CanSelect);
+    }
     return CanSelect;
 }
 

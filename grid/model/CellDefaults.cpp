@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 
 namespace tavo {
 

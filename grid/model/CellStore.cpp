@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 
 namespace tavo {
 
@@ -114,17 +115,18 @@ bool TCustomTavoGrid::IsCellMerged(int32_t ACol, int32_t ARow) const { return ce
 
 void TCustomTavoGrid::ResizeCellColumns(int32_t NewColCount) {
     if (!cellModel_ || NewColCount < 2) return;
-    UndoRecordResize(NewColCount, rowCount_);
+    undoRecorder_->Resize(NewColCount, rowCount_);
     cellModel_->BeginResize(NewColCount, rowCount_);
 }
 
 void TCustomTavoGrid::ResizeCellRows(int32_t NewRowCount) {
     if (!cellModel_) return;
-    UndoRecordResize(colCount_, NewRowCount);
+    undoRecorder_->Resize(colCount_, NewRowCount);
     cellModel_->BeginResize(colCount_, NewRowCount);
 }
 
 void TCustomTavoGrid::ResetCellRange(TCellRange Range) {
+    TUndoGuard undo(*this);
     TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
     ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
     ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);

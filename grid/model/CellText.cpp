@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "platform/Application.h"
 #include "platform/runtime/RunTime.h"
 
@@ -95,6 +96,8 @@ bool NormaliseForeText(const TCellInfo& Cell, std::string_view S, std::string& O
 }
 
 void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S) {
+    // A host writing the text of the editor's cell ends the session first.
+    editorSession_.CloseIfTouched(MergeAreaAt(ACol, ARow));
     const TCellInfo& c = CellAt(ACol, ARow);
     if (c.ForeText != S) {
         std::string value;
@@ -113,6 +116,7 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
 }
 
 void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S) {
+    editorSession_.CloseIfTouched(MergeAreaAt(ACol, ARow));
     const TCellInfo& c = CellAt(ACol, ARow);
     if (c.BackText != S) {
         cellModel_->SetBackText(ACol, ARow, TText(S));

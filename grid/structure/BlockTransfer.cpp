@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "grid/structure/BlockFormat.h"
 #include "grid/structure/ClipboardExchange.h"
 #include "grid/model/CellText.h"
@@ -98,6 +99,8 @@ void TCustomTavoGrid::SaveBlock(TCellRange Range) {
 }
 
 void TCustomTavoGrid::LoadBlock(TCellRange Dest, TLoadMerges Merges) {
+    // The editor never stays bound across a load: the load may rewrite its cell.
+    CloseEditorForChange();
     const TCellRange d = ClampToDataCells(*this, Dest);
     TBlockReader reader(blockBuffer_);
     const TBlockHeader h = reader.Header();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
 
@@ -103,8 +104,8 @@ bool TCustomTavoGrid::ShiftCellsGuarded(const TCellRange& Range, bool Vertical, 
         for (const TCellRange& a : torn) SplitCells(a);
     }
     // 4-7. Save, load n lines on (or back), reset what is left behind.
-    if (Insert) model.ShiftCells(first, last, lo, n, Vertical);
-    else model.ShiftCells(first, last, hi + 1, -n, Vertical);
+    if (Insert) undoRecorder_->Shift(first, last, lo, n, Vertical);
+    else undoRecorder_->Shift(first, last, hi + 1, -n, Vertical);
     // 8. Repaint the band from the range to the end.
     RepaintRange(Vertical ? TCellRange{Range.Left, Range.Top, Range.Right, rowCount_ - 1}
                           : TCellRange{Range.Left, Range.Top, colCount_ - 1, Range.Bottom});
@@ -149,7 +150,7 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     else SetColCount(colCount_ + n);
     // Inserting at the new end (or before it) moves the lines after the insertion
     // point; rows leave column 0, the row titles, in place.
-    UndoableLines(true, at, n, Rows, Rows ? 1 : 0);
+    undoRecorder_->Lines(true, at, n, Rows, Rows ? 1 : 0);
     selectedRange_ = saved;
 }
 
@@ -181,7 +182,7 @@ void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
     const TCellRange saved = selectedRange_;
     // Areas across the deleted lines are shortened, those inside them go; the last n
     // lines become fresh cells, so the count setter may drop them.
-    UndoableLines(false, at, n, Rows, Rows ? 1 : 0);
+    undoRecorder_->Lines(false, at, n, Rows, Rows ? 1 : 0);
     if (Rows) SetRowCount(rowCount_ - n);
     else SetColCount(colCount_ - n);
     RepaintGrid();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "grid/TavoGrid.h"
+#include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "grid/history/UndoRecorder_p.h"
 #include "QtTestSupport.h"
 #include "grid/TavoGrid.h"
 #include "grid/interaction/InplaceEditor.h"

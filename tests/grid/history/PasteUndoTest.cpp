@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellSnapshot.h"
 #include "grid/model/CellStoreTestSupport.h"
 

@@ -322,9 +322,12 @@ TEST_F(InplaceEditorTest, ACellThatLeftTheGridIsNotWritten) {
     TTavoGrid& g = Edited();
     g.MoveCurrentCell(5, 6, true);
     TypeIntoGrid(U"lost");
+    // The count change ends the editor first: the text goes to its own cell, which
+    // then leaves the grid; nothing is written afterwards.
     g.SetRowCount(4);
+    EXPECT_EQ(stored, (std::vector<std::string>{"(5, 6) lost"}));
     g.HideInplaceEditor();
-    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(stored.size(), 1u);
     EXPECT_EQ(g.EditCol(), -1);
     EXPECT_FALSE(g.EditorActive());
 }
