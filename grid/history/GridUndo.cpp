@@ -112,9 +112,9 @@ void TCustomTavoGrid::UndoOrRedo(bool IsUndo) {
 
 TUndoStep TCustomTavoGrid::UndoHeader() const {
     TUndoStep s;
-    s.CurrentCell = currentCell_;
-    s.SelectionEnd = selectionEnd_;
-    s.Selection = selectedRange_;
+    s.CurrentCell = selection_.Current();
+    s.SelectionEnd = selection_.End();
+    s.Selection = selection_.Range();
     s.FixedCols = fixedCols_;
     s.FixedRows = fixedRows_;
     return s;
@@ -286,9 +286,7 @@ void TCustomTavoGrid::ApplyUndoStep(const TUndoStep& Step) {
     }
     fixedCols_ = Step.FixedCols;
     fixedRows_ = Step.FixedRows;
-    currentCell_ = Step.CurrentCell;
-    selectionEnd_ = Step.SelectionEnd;
-    selectedRange_ = Step.Selection;
+    selection_.Assign(Step.CurrentCell, Step.SelectionEnd, Step.Selection);
 }
 
 }  // namespace tavo

@@ -76,7 +76,7 @@ TInplaceEdit* TCustomTavoGrid::CreateInplaceEditor() { return new TInplaceEdit(*
 bool TCustomTavoGrid::CanShowEditor() {
     return HasOption(options_, goEditing) && !HasOption(options_, goRowSelect) && editorActive_ &&
            HandleAllocated() && (HasOption(options_, goAlwaysShowEditor) || HasGridFocus()) &&
-           !CellAt(currentCell_.X, currentCell_.Y).ReadOnly;
+           !CellAt(selection_.Current().X, selection_.Current().Y).ReadOnly;
 }
 
 std::string TCustomTavoGrid::GetCellEditMask(int32_t ACol, int32_t ARow) {
@@ -88,8 +88,8 @@ std::string TCustomTavoGrid::GetCellEditMask(int32_t ACol, int32_t ARow) {
 void TCustomTavoGrid::ShowInplaceEditor() {
     const TGridLayout L = ComputeLayout();
     const TCellCoord maxTL = TopLeftToShow({colCount_ - 1, rowCount_ - 1}, L);
-    if (currentCell_.X < topLeftCell_.X || currentCell_.Y < topLeftCell_.Y) {
-        const TCellCoord tl{std::min(currentCell_.X, maxTL.X), std::min(currentCell_.Y, maxTL.Y)};
+    if (selection_.Current().X < topLeftCell_.X || selection_.Current().Y < topLeftCell_.Y) {
+        const TCellCoord tl{std::min(selection_.Current().X, maxTL.X), std::min(selection_.Current().Y, maxTL.Y)};
         if (!(tl == topLeftCell_)) SetTopLeftCell(tl.X, tl.Y);
     }
     editorActive_ = true;
@@ -147,7 +147,7 @@ void TCustomTavoGrid::UpdateInplaceEditor() {
     if (!inplaceEditor_) {
         inplaceEditor_.reset(CreateInplaceEditor());
         LoadEditor();
-    } else if (!(currentCell_ == TCellCoord{editCol_, editRow_})) {
+    } else if (!(selection_.Current() == TCellCoord{editCol_, editRow_})) {
         CloseInplaceEditor();
         LoadEditor();
     }
@@ -156,14 +156,14 @@ void TCustomTavoGrid::UpdateInplaceEditor() {
 }
 
 TRect TCustomTavoGrid::InplaceEditorRect() const {
-    const TCellRange& m = MergeAreaAt(currentCell_.X, currentCell_.Y);
+    const TCellRange& m = MergeAreaAt(selection_.Current().X, selection_.Current().Y);
     const TRect a = CellPixelRect(m.Left, m.Top), b = CellPixelRect(m.Right, m.Bottom);
     return InflateRect(TRect{a.Left, a.Top, b.Right, b.Bottom}, -2, -2);
 }
 
 void TCustomTavoGrid::LoadEditor() {
-    editCol_ = currentCell_.X;
-    editRow_ = currentCell_.Y;
+    editCol_ = selection_.Current().X;
+    editRow_ = selection_.Current().Y;
     TInplaceEdit& editor = *inplaceEditor_;
     editor.LoadFromCell();
     editorCanModify_ = editor.MaxLength() != -1;
@@ -211,14 +211,14 @@ void TCustomTavoGrid::DoExit() {
 void TCustomTavoGrid::WMSetFocus(TCustomControl* Previous) {
     TCustomControl::WMSetFocus(Previous);
     if (Previous && Previous == inplaceEditor_.get()) return;
-    RepaintRange(selectedRange_);
+    RepaintRange(selection_.Range());
     UpdateInplaceEditor();
 }
 
 void TCustomTavoGrid::WMKillFocus(TCustomControl* Next) {
     // Focus going to the editor stays inside the grid.
     if (Next && Next == inplaceEditor_.get()) return;
-    RepaintRange(selectedRange_);
+    RepaintRange(selection_.Range());
     if (inplaceEditor_) HideInplaceEditor();
     DoExit();
 }
