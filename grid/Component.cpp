@@ -77,13 +77,8 @@ void TCustomTavoGrid::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomTavoGrid::InitCurrentCell() {
-    topLeftCell_ = currentCell_ = selectionEnd_ = {fixedCols_ + 1, fixedRows_ + 1};
-    if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
-    selectedRange_ = NormalizeRange(currentCell_, selectionEnd_);
-    if (HasOption(options_, goRowSelect)) {
-        selectedRange_.Left = fixedCols_ + 1;
-        selectedRange_.Right = colCount_ - 1;
-    }
+    topLeftCell_ = {fixedCols_ + 1, fixedRows_ + 1};
+    selection_.Reset(SelectionBounds());
 }
 
 // ---------------------------------------------------------------- setters
@@ -214,7 +209,7 @@ void TCustomTavoGrid::SetOptions(TTavoGridOptions Value) {
         else
             HideInplaceEditor();
     }
-    if (HasOption(options_, goRowSelect)) SetCurrentCell(currentCell_.X, currentCell_.Y, true, false);
+    if (HasOption(options_, goRowSelect)) SetCurrentCell(selection_.Current().X, selection_.Current().Y, true, false);
     RepaintGrid();
 }
 
@@ -233,11 +228,11 @@ void TCustomTavoGrid::SetDefaultRowHeight(int32_t Value) {
 }
 
 void TCustomTavoGrid::SetCurrentCol(int32_t Value) {
-    if (Value != currentCell_.X) MoveCurrentCell(Value, currentCell_.Y, true);
+    if (Value != selection_.Current().X) MoveCurrentCell(Value, selection_.Current().Y, true);
 }
 
 void TCustomTavoGrid::SetCurrentRow(int32_t Value) {
-    if (Value != currentCell_.Y) MoveCurrentCell(currentCell_.X, Value, true);
+    if (Value != selection_.Current().Y) MoveCurrentCell(selection_.Current().X, Value, true);
 }
 
 }  // namespace tavo

@@ -336,8 +336,8 @@ void TCustomTavoGrid::ReadComponent(std::string_view Text) {
     };
     std::vector<TUndo> undo;
     const TExtentArray oldWidths = colWidths_, oldHeights = rowHeights_;
-    const TCellCoord oldCurrent = currentCell_, oldEnd = selectionEnd_, oldTopLeft = topLeftCell_;
-    const TCellRange oldRange = selectedRange_;
+    const TCellCoord oldCurrent = selection_.Current(), oldEnd = selection_.End(), oldTopLeft = topLeftCell_;
+    const TCellRange oldRange = selection_.Range();
     const int32_t oldPixelOffset = columnPixelOffset_;
     auto rollBack = [&]() noexcept {
         try {
@@ -347,10 +347,8 @@ void TCustomTavoGrid::ReadComponent(std::string_view Text) {
             }
             colWidths_ = oldWidths;
             rowHeights_ = oldHeights;
-            currentCell_ = oldCurrent;
-            selectionEnd_ = oldEnd;
+            selection_.Assign(oldCurrent, oldEnd, oldRange);
             topLeftCell_ = oldTopLeft;
-            selectedRange_ = oldRange;
             columnPixelOffset_ = oldPixelOffset;
             AfterColWidthsChanged();
             AfterRowHeightsChanged();

@@ -30,6 +30,7 @@
 #include "grid/model/CellText.h"
 #include "grid/GridTypes.h"
 #include "grid/geometry/Layout.h"
+#include "grid/interaction/GridSelection.h"
 #include "platform/Canvas.h"
 #include "platform/Control.h"
 #include "platform/Menus.h"
@@ -193,9 +194,9 @@ public:
     void SetTitleColor(TColor Value);
     int32_t VisibleColCount() const;
     int32_t VisibleRowCount() const;
-    int32_t CurrentCol() const { return currentCell_.X; }
+    int32_t CurrentCol() const { return selection_.Current().X; }
     void SetCurrentCol(int32_t Value);
-    int32_t CurrentRow() const { return currentCell_.Y; }
+    int32_t CurrentRow() const { return selection_.Current().Y; }
     void SetCurrentRow(int32_t Value);
 
     // ---------------------------------------------------------------- cell defaults (Cell* properties)
@@ -313,9 +314,13 @@ public:
     void DrawSizingLine(const TGridLayout& L);
 
     // ---------------------------------------------------------------- selection and keys
-    TCellCoord CurrentCell() const { return currentCell_; }
-    TCellCoord SelectionEnd() const { return selectionEnd_; }
-    TCellRange SelectedRange() const { return selectedRange_; }
+    TCellCoord CurrentCell() const { return selection_.Current(); }
+    TCellCoord SelectionEnd() const { return selection_.End(); }
+    TCellRange SelectedRange() const { return selection_.Range(); }
+    // The focus and selection with their invariants (grid/interaction/GridSelection.h).
+    const TGridSelection& Selection() const { return selection_; }
+    // The grid's counts and options as the selection rules read them.
+    TSelectionBounds SelectionBounds() const;
     bool EditorActive() const { return editorActive_; }
     uint8_t MouseState() const { return mouseState_; }
     // The state of the mouse gesture (grid/interaction/MouseGesture.h).
@@ -562,9 +567,6 @@ private:
     void RepaintFromColumn(int32_t ACol);
     void RepaintFromRow(int32_t ARow);
     void ResizeGridBody(const TGridLayout& Old, int32_t OldColCount, int32_t OldRowCount);
-    // After a resize: a focus, selection end or range left outside the grid (an
-    // OnSelectCell handler refused the pull-back) is brought inside, Fallback the cell.
-    void KeepInteractionInsideGrid(TCellCoord Fallback);
     // Reads a streamed "ColWidths" / "RowHeights" list through the setters.
     void ReadExtentList(const TReader::Property& P, bool Rows);
     // Raises EReadError unless P is a list of Count values that fit 32 bits.
@@ -574,8 +576,6 @@ private:
     TAxisLayout ExtentAxis(bool Rows) const;
 
     // Selection and keys (Selection.cpp).
-    // The cell the focus goes to for a merged area: its master, kept among the data cells.
-    TCellCoord FocusCellOf(const TCellRange& Area) const;
     // Shift with a movement key: one selection step to the centre of Target.
     void ExtendSelectionByKey(TCellCoord Target);
     // The Tab (Backwards: Shift+Tab) column step from Cur, within its row.
@@ -667,10 +667,9 @@ private:
     TFontStyles cellFontStyle_ = 0;
 
     // Interaction state.
-    TCellCoord currentCell_;
-    TCellCoord selectionEnd_;
+    // The focus, the selection's end and the selected range.
+    TGridSelection selection_;
     TCellCoord topLeftCell_;
-    TCellRange selectedRange_;
     int32_t columnPixelOffset_ = 0;
     bool editorActive_ = false;
     // The open editor's binding to its cell (grid/interaction/EditorSession.h).

@@ -130,7 +130,7 @@ void TCustomTavoGrid::HitTestSizing(int32_t X, int32_t Y, int32_t& State, int32_
     ClampCell(cell, 0, 0, colCount_ - 1, rowCount_ - 1);
     TCellRange area = MergeAreaAt(cell.X, cell.Y);
     TRect areaRect = RangeToRect(area, true);
-    if (CellInRange(cell.X, cell.Y, selectedRange_)) return;  // no sizing starts inside the selection
+    if (CellInRange(cell.X, cell.Y, selection_.Range())) return;  // no sizing starts inside the selection
     if (X >= Layout.Horz.TitleEnd && cols && (clientSizeable_ || Y <= Layout.Vert.FixedEnd)) {
         if (AxisSizingHit(Layout.Horz, X, cell.X, area.Left, area.Right, areaRect.Left, areaRect.Right, Index,
                           SizingPos, SizingOfs))

@@ -66,19 +66,14 @@ void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount
         SetExtentCount(rowHeights_, rowCount_, defaultRowHeight_);
     }
 
-    TCellCoord c = currentCell_;
+    TCellCoord c = selection_.Current();
     if (c.Y >= rowCount_) c.Y = rowCount_ - 1;
     if (c.X >= colCount_) c.X = colCount_ - 1;
-    if (!(c == currentCell_)) SetCurrentCell(c.X, c.Y, true, true);
-    if (!(selectionEnd_ == c)) MoveSelectionEnd(c, true);
-    KeepInteractionInsideGrid(c);
-
-    if (HasOption(options_, goRowSelect)) {
-        // A row selection always reaches the last column, also when the count grew.
-        selectionEnd_.X = colCount_ - 1;
-        selectedRange_.Left = fixedCols_ + 1;
-        selectedRange_.Right = colCount_ - 1;
-    }
+    if (!(c == selection_.Current())) SetCurrentCell(c.X, c.Y, true, true);
+    if (!(selection_.End() == c)) MoveSelectionEnd(c, true);
+    // An OnSelectCell handler may refuse the pull-back of a current cell that the
+    // new size cut off; the focus and the selection must still stay in the grid.
+    selection_.KeepInside(c, SelectionBounds());
 
     if (!(topLeftCell_ == TCellCoord{Old.Horz.FirstIndex, Old.Vert.FirstIndex})) {
         RepaintGrid();
@@ -96,23 +91,6 @@ void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount
     }
     SyncScrollRanges();
     AfterGridResized(OldColCount, OldRowCount);
-}
-
-void TCustomTavoGrid::KeepInteractionInsideGrid(TCellCoord Fallback) {
-    // An OnSelectCell handler may refuse the pull-back of a current cell that the
-    // new size cut off; the focus and the selection must still stay in the grid.
-    auto outside = [&](TCellCoord p) { return p.X >= colCount_ || p.Y >= rowCount_; };
-    if (outside(currentCell_)) currentCell_ = Fallback;
-    if (outside(selectionEnd_)) {
-        selectionEnd_ = Fallback;
-        if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
-    }
-    if (selectedRange_.Right >= colCount_ || selectedRange_.Bottom >= rowCount_) {
-        TCellCoord tl{selectedRange_.Left, selectedRange_.Top}, br{selectedRange_.Right, selectedRange_.Bottom};
-        ClampCell(tl, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-        ClampCell(br, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-        selectedRange_ = {tl.X, tl.Y, br.X, br.Y};
-    }
 }
 
 void TCustomTavoGrid::AfterGridResized(int32_t, int32_t) {}
@@ -163,7 +141,7 @@ void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
     if (fixedCols_ > 0 && fixedCols_ + 1 >= colCount_) fixedCols_ = std::max(colCount_ - 2, 0);
     if (fixedRows_ > 0 && fixedRows_ + 1 >= rowCount_) fixedRows_ = std::max(rowCount_ - 2, 0);
 
-    TCellCoord cur = currentCell_;
+    TCellCoord cur = selection_.Current();
     int32_t& axisCur = Rows ? cur.Y : cur.X;
     if (axisCur >= Index) {
         if (Amount < 0 && int64_t{axisCur} < int64_t{Index} - Amount)
@@ -188,7 +166,7 @@ void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
     }
 
     AfterGridResized(oldColCount, oldRowCount);
-    if (!(cur == currentCell_)) SetCurrentCell(cur.X, cur.Y, true, true);
+    if (!(cur == selection_.Current())) SetCurrentCell(cur.X, cur.Y, true, true);
 }
 
 // ================================================================ messages

@@ -96,7 +96,7 @@ void TCustomTavoGrid::ScrollClientArea(int32_t DX, int32_t DY, const TGridLayout
         // stay behind, so it is painted again.
         if (HandleAllocated()) InvalidateRect(TRect{0, v.FixedEnd, h.ClientExtent, v.FixedEnd + 1});
     }
-    if (HasOption(options_, goRowSelect)) RepaintRange(selectedRange_);
+    if (HasOption(options_, goRowSelect)) RepaintRange(selection_.Range());
 }
 
 void TCustomTavoGrid::NotifyTopLeftChanged() {
@@ -104,7 +104,7 @@ void TCustomTavoGrid::NotifyTopLeftChanged() {
     // grid has always done it (UpdateInplaceEditor gives it the merged extent and the
     // inset again on the next focus or size change).
     if (editorActive_ && inplaceEditor_)
-        inplaceEditor_->MoveEditorTo(CellPixelRect(currentCell_.X, currentCell_.Y), false);
+        inplaceEditor_->MoveEditorTo(CellPixelRect(selection_.Current().X, selection_.Current().Y), false);
     if (OnTopLeftChanged) {
         THostCallScope host(*undoRecorder_);
         OnTopLeftChanged(this);

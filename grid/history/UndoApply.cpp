@@ -85,7 +85,7 @@ void TUndoRecorder::RestoreInteraction(const TUndoStep& Step) {
     if (!(g.CurrentCell() == cur)) return;  // a handler refused the cell: keep what it chose
     // The selection the action started from (a paste or a drag leaves one larger than
     // the focus's area also without range selection), kept inside the data cells.
-    g.selectionEnd_ = end;
+    g.selection_.SetEnd(end);
     g.SetSelectedRange(Step.Selection);
 }
 

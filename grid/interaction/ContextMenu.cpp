@@ -61,25 +61,25 @@ void TCustomTavoGrid::EnableContextMenuItems() {
         enableAll(false);
         root.Items(CopyItem)->Enabled = true;
     }
-    if (!IsRangeMergeAligned(selectedRange_)) enableAll(false);
+    if (!IsRangeMergeAligned(selection_.Range())) enableAll(false);
 }
 
 void TCustomTavoGrid::PopupMenuClick(TObject* Sender) {
     const auto* item = dynamic_cast<const TMenuItem*>(Sender);
     if (!item) return;
     switch (item->Tag & 0xFF) {
-        case mcCut: CutCells(selectedRange_); break;
-        case mcCopy: CopyCells(selectedRange_); break;
-        case mcPaste: PasteCells(currentCell_); break;
-        case mcInsertCellRight: InsertCellRight(selectedRange_); break;
-        case mcInsertCellDown: InsertCellDown(selectedRange_); break;
-        case mcInsertRow: InsertRow(selectedRange_); break;
-        case mcInsertCol: InsertCol(selectedRange_); break;
-        case mcDeleteCellRight: DeleteCellRight(selectedRange_); break;
-        case mcDeleteCellDown: DeleteCellDown(selectedRange_); break;
-        case mcDeleteRow: DeleteRow(selectedRange_); break;
-        case mcDeleteCol: DeleteCol(selectedRange_); break;
-        case mcClear: ClearCells(selectedRange_); break;
+        case mcCut: CutCells(selection_.Range()); break;
+        case mcCopy: CopyCells(selection_.Range()); break;
+        case mcPaste: PasteCells(selection_.Current()); break;
+        case mcInsertCellRight: InsertCellRight(selection_.Range()); break;
+        case mcInsertCellDown: InsertCellDown(selection_.Range()); break;
+        case mcInsertRow: InsertRow(selection_.Range()); break;
+        case mcInsertCol: InsertCol(selection_.Range()); break;
+        case mcDeleteCellRight: DeleteCellRight(selection_.Range()); break;
+        case mcDeleteCellDown: DeleteCellDown(selection_.Range()); break;
+        case mcDeleteRow: DeleteRow(selection_.Range()); break;
+        case mcDeleteCol: DeleteCol(selection_.Range()); break;
+        case mcClear: ClearCells(selection_.Range()); break;
         case mcFormat: ShowCellFormatDialog(-1); break;
         default: break;  // above 12: nothing
     }

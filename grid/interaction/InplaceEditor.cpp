@@ -77,7 +77,7 @@ TInplaceEdit* TCustomTavoGrid::CreateInplaceEditor() { return new TInplaceEdit(*
 bool TCustomTavoGrid::CanShowEditor() {
     return HasOption(options_, goEditing) && !HasOption(options_, goRowSelect) && editorActive_ &&
            HandleAllocated() && (HasOption(options_, goAlwaysShowEditor) || HasGridFocus()) &&
-           !CellAt(currentCell_.X, currentCell_.Y).ReadOnly;
+           !CellAt(selection_.Current().X, selection_.Current().Y).ReadOnly;
 }
 
 std::string TCustomTavoGrid::GetCellEditMask(int32_t ACol, int32_t ARow) {
@@ -89,13 +89,13 @@ std::string TCustomTavoGrid::GetCellEditMask(int32_t ACol, int32_t ARow) {
 void TCustomTavoGrid::ShowInplaceEditor() {
     const TGridLayout L = ComputeLayout();
     const TCellCoord maxTL = TopLeftToShow({colCount_ - 1, rowCount_ - 1}, L);
-    if (currentCell_.X < topLeftCell_.X || currentCell_.Y < topLeftCell_.Y) {
-        const TCellCoord tl{std::min(currentCell_.X, maxTL.X), std::min(currentCell_.Y, maxTL.Y)};
+    if (selection_.Current().X < topLeftCell_.X || selection_.Current().Y < topLeftCell_.Y) {
+        const TCellCoord tl{std::min(selection_.Current().X, maxTL.X), std::min(selection_.Current().Y, maxTL.Y)};
         if (!(tl == topLeftCell_)) SetTopLeftCell(tl.X, tl.Y);
-    } else if (currentCell_.X > L.Horz.LastFullIndex || currentCell_.Y > L.Vert.LastFullIndex) {
+    } else if (selection_.Current().X > L.Horz.LastFullIndex || selection_.Current().Y > L.Vert.LastFullIndex) {
         // A cell right of or below the view is brought into it as well: an editor is
         // never opened where the user cannot see it.
-        ScrollCellIntoView(currentCell_);
+        ScrollCellIntoView(selection_.Current());
     }
     editorActive_ = true;
     UpdateInplaceEditor();
@@ -168,7 +168,7 @@ void TCustomTavoGrid::UpdateInplaceEditor() {
     if (!inplaceEditor_) {
         inplaceEditor_.reset(CreateInplaceEditor());
         LoadEditor();
-    } else if (!editorSession_.Holds(currentCell_.X, currentCell_.Y)) {
+    } else if (!editorSession_.Holds(selection_.Current().X, selection_.Current().Y)) {
         CloseInplaceEditor();
         LoadEditor();
     }
@@ -178,7 +178,7 @@ void TCustomTavoGrid::UpdateInplaceEditor() {
 }
 
 TRect TCustomTavoGrid::InplaceEditorRect() const {
-    const TCellRange& m = MergeAreaAt(currentCell_.X, currentCell_.Y);
+    const TCellRange& m = MergeAreaAt(selection_.Current().X, selection_.Current().Y);
     const TRect a = CellPixelRect(m.Left, m.Top), b = CellPixelRect(m.Right, m.Bottom);
     // Cell rectangles are pinned to the 32-bit range; the inset must not leave it.
     auto inset = [](int32_t V, int32_t By) {
@@ -188,7 +188,7 @@ TRect TCustomTavoGrid::InplaceEditorRect() const {
 }
 
 void TCustomTavoGrid::LoadEditor() {
-    editorSession_.Bind(currentCell_.X, currentCell_.Y);
+    editorSession_.Bind(selection_.Current().X, selection_.Current().Y);
     const uint32_t session = editorSession_.Generation();
     TInplaceEdit& editor = *inplaceEditor_;
     editorSession_.Loading = true;
@@ -260,14 +260,14 @@ void TCustomTavoGrid::DoExit() {
 void TCustomTavoGrid::WMSetFocus(TCustomControl* Previous) {
     TCustomControl::WMSetFocus(Previous);
     if (Previous && Previous == inplaceEditor_.get()) return;
-    RepaintRange(selectedRange_);
+    RepaintRange(selection_.Range());
     UpdateInplaceEditor();
 }
 
 void TCustomTavoGrid::WMKillFocus(TCustomControl* Next) {
     // Focus going to the editor stays inside the grid.
     if (Next && Next == inplaceEditor_.get()) return;
-    RepaintRange(selectedRange_);
+    RepaintRange(selection_.Range());
     if (inplaceEditor_) HideInplaceEditor();
     DoExit();
 }

@@ -39,7 +39,7 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     if (Key >= VK_SHIFT && Key <= VK_CAPITAL) return;
     const bool shift = (Shift & ssShift) != 0, ctrl = (Shift & ssCtrl) != 0, alt = (Shift & ssAlt) != 0;
     TCellCoord newTL = topLeftCell_;
-    TCellCoord cur = shift ? selectionEnd_ : currentCell_;
+    TCellCoord cur = shift ? selection_.End() : selection_.Current();
     const int32_t pageRows = std::max(1, L.Vert.LastFullIndex - topLeftCell_.Y);
     const bool rowSelect = HasOption(options_, goRowSelect);
     bool extends = false;
@@ -55,11 +55,11 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     // copy always, cut and paste only with goEditing, none over a range that cuts
     // a merged area.
     if (ctrl && !alt && !shift && (Key == 'C' || Key == 'X' || Key == 'V')) {
-        if (!IsRangeMergeAligned(selectedRange_)) return;
+        if (!IsRangeMergeAligned(selection_.Range())) return;
         const bool editing = HasOption(options_, goEditing);
-        if (Key == 'C') CopyCells(selectedRange_);
-        else if (Key == 'X' && editing) CutCells(selectedRange_);
-        else if (Key == 'V' && editing) PasteCells(currentCell_);
+        if (Key == 'C') CopyCells(selection_.Range());
+        else if (Key == 'X' && editing) CutCells(selection_.Range());
+        else if (Key == 'V' && editing) PasteCells(selection_.Current());
         return;
     }
     if (ctrl) {
@@ -125,8 +125,8 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
                 break;
             case VK_DELETE:
                 if (HasOption(options_, goEditing)) {
-                    ClearCells(selectedRange_);
-                    RepaintRange(selectedRange_);
+                    ClearCells(selection_.Range());
+                    RepaintRange(selection_.Range());
                 }
                 break;
             case VK_F2:
@@ -148,8 +148,8 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     ClampCell(newTL, fixedCols_ + 1, fixedRows_ + 1, maxTL.X, maxTL.Y);
     ClampCell(cur, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
     if (!(newTL == topLeftCell_)) SetTopLeftCell(newTL.X, newTL.Y);
-    const TCellCoord target = FocusCellOf(MergeAreaAt(cur.X, cur.Y));
-    if (!(target == currentCell_)) MoveCurrentCell(target.X, target.Y, true);
+    const TCellCoord target = FocusCellOf(MergeAreaAt(cur.X, cur.Y), SelectionBounds());
+    if (!(target == selection_.Current())) MoveCurrentCell(target.X, target.Y, true);
 }
 
 void TCustomTavoGrid::TabStep(TCellCoord& Cur, bool Backwards) {

@@ -49,8 +49,8 @@ private:
 
 uint8_t TCustomTavoGrid::MoveFillZoneAt(int32_t X, int32_t Y, bool Ctrl) {
     if (X < 0 || Y < 0 || (!gridCanCopyMove_ && !gridCanFill_)) return 0;
-    if (!IsRangeMergeAligned(selectedRange_)) return 0;
-    return MoveFillZone(RangeToRect(selectedRange_, true), X, Y, Ctrl, gridCanCopyMove_, gridCanFill_);
+    if (!IsRangeMergeAligned(selection_.Range())) return 0;
+    return MoveFillZone(RangeToRect(selection_.Range(), true), X, Y, Ctrl, gridCanCopyMove_, gridCanFill_);
 }
 
 uint8_t TCustomTavoGrid::HitTestMoveFill(int32_t X, int32_t Y) {
@@ -120,13 +120,13 @@ void TCustomTavoGrid::WMCancelMode() {
 }
 
 void TCustomTavoGrid::TimedSelectionStep(uint32_t Directions) {
-    TCellCoord e = selectionEnd_;
-    if ((Directions & tdLeft) && selectionEnd_.X > fixedCols_ + 1) e.X -= 1;
-    if ((Directions & tdRight) && selectionEnd_.X < colCount_ - 1) e.X += 1;
-    if ((Directions & tdUp) && selectionEnd_.Y > fixedRows_ + 1) e.Y -= 1;
-    if ((Directions & tdDown) && selectionEnd_.Y < rowCount_ - 1) e.Y += 1;
-    if (!(e == selectionEnd_)) MoveSelectionEnd(e, false);
-    SetSelectedRange(ExpandRangeToMerges(currentCell_, e));
+    TCellCoord e = selection_.End();
+    if ((Directions & tdLeft) && selection_.End().X > fixedCols_ + 1) e.X -= 1;
+    if ((Directions & tdRight) && selection_.End().X < colCount_ - 1) e.X += 1;
+    if ((Directions & tdUp) && selection_.End().Y > fixedRows_ + 1) e.Y -= 1;
+    if ((Directions & tdDown) && selection_.End().Y < rowCount_ - 1) e.Y += 1;
+    if (!(e == selection_.End())) MoveSelectionEnd(e, false);
+    SetSelectedRange(ExpandRangeToMerges(selection_.Current(), e));
 }
 
 void TCustomTavoGrid::WMTimer(int /*Id*/) {
@@ -141,7 +141,7 @@ void TCustomTavoGrid::WMTimer(int /*Id*/) {
         TimedSelectionStep(directions);
         // The step itself does not scroll; the view follows the selection's end so
         // that holding the pointer outside keeps revealing cells.
-        ScrollCellIntoView(selectionEnd_);
+        ScrollCellIntoView(selection_.End());
     } else {
         // A move or fill drag held outside the view: the pointer's cell is past the
         // last one shown, so the same step as a move scrolls one cell further.
@@ -190,7 +190,7 @@ void TCustomTavoGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t 
         const TCellRange& area = MergeAreaAt(cell.X, cell.Y);
         TCellCoord target{area.Left, area.Top};
         ClampCell(target, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-        if (!CellInRange(target.X, target.Y, selectedRange_)) MoveCurrentCell(target.X, target.Y, true);
+        if (!CellInRange(target.X, target.Y, selection_.Range())) MoveCurrentCell(target.X, target.Y, true);
         if (showPopup_) {
             EnableContextMenuItems();
             const TPoint screen = Peer().ClientToScreen({X, Y});
@@ -239,7 +239,7 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
     const uint8_t zone = MoveFillZoneAt(X, Y, Peer().KeyPressed(vk::VK_CONTROL) || (Shift & ssCtrl) != 0);
     if (zone == msMoving || zone == msCopying) {
         g.ResetDrag();
-        g.MoveSource = selectedRange_;
+        g.MoveSource = selection_.Range();
         g.MoveGrab = cell;
         ClampCell(g.MoveGrab, g.MoveSource.Left, g.MoveSource.Top, g.MoveSource.Right, g.MoveSource.Bottom);
         mouseState_ = zone;
@@ -250,7 +250,7 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
     }
     if (zone == msFilling) {
         g.ResetDrag();
-        g.FillSource = selectedRange_;
+        g.FillSource = selection_.Range();
         mouseState_ = msFilling;
         SetMouseCapture(true);
         StartGestureTimer();
@@ -274,9 +274,9 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
     } else if (cell.Y == 0 && cell.X > fixedCols_) {
         // 5. A column title.
         if (shift) {
-            r = rangeSelect ? ExpandRangeToMerges({currentCell_.X, firstRow}, {cell.X, lastRow})
+            r = rangeSelect ? ExpandRangeToMerges({selection_.Current().X, firstRow}, {cell.X, lastRow})
                             : ExpandRangeToMerges({cell.X, firstRow}, {cell.X, firstRow});
-            focus = currentCell_;
+            focus = selection_.Current();
         } else {
             r = rangeSelect ? TCellRange{cell.X, firstRow, cell.X, lastRow} : MergeAreaAt(cell.X, firstRow);
             focus = {MergeAreaAt(r.Left, r.Top).Left, r.Top};
@@ -284,9 +284,9 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
     } else if (cell.X == 0 && cell.Y > fixedRows_) {
         // 6. A row title.
         if (shift) {
-            r = rangeSelect ? ExpandRangeToMerges({firstCol, currentCell_.Y}, {lastCol, cell.Y})
+            r = rangeSelect ? ExpandRangeToMerges({firstCol, selection_.Current().Y}, {lastCol, cell.Y})
                             : ExpandRangeToMerges({firstCol, cell.Y}, {firstCol, cell.Y});
-            focus = currentCell_;
+            focus = selection_.Current();
         } else {
             r = rangeSelect ? TCellRange{firstCol, cell.Y, lastCol, cell.Y} : MergeAreaAt(firstCol, cell.Y);
             focus = {r.Left, MergeAreaAt(r.Left, r.Top).Top};
@@ -297,8 +297,8 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
         SetMouseCapture(true);
         StartGestureTimer();
         if (shift && rangeSelect) {
-            r = ExpandRangeToMerges(currentCell_, cell);
-            focus = currentCell_;
+            r = ExpandRangeToMerges(selection_.Current(), cell);
+            focus = selection_.Current();
         } else {
             r = MergeAreaAt(cell.X, cell.Y);
             focus = {r.Left, r.Top};
@@ -307,7 +307,7 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
         // 8. Fixed cells and titles beside the fixed bands.
         return;
     }
-    if (mouseState_ == msIdle && r == selectedRange_) return;
+    if (mouseState_ == msIdle && r == selection_.Range()) return;
 
     MoveCurrentCell(focus.X, focus.Y, true);
     if (HasOption(options_, goRowSelect)) {
@@ -317,9 +317,9 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
     SetSelectedRange(r);
     // A plain click on an editable cell opens the editor at once.
     if (cell.X >= topLeftCell_.X && cell.Y >= topLeftCell_.Y && cell.X < colCount_ && cell.Y < rowCount_ &&
-        currentCell_.X < colCount_ && currentCell_.Y < rowCount_) {
+        selection_.Current().X < colCount_ && selection_.Current().Y < rowCount_) {
         const TCellRange& a = MergeAreaAt(cell.X, cell.Y);
-        const TCellRange& c = MergeAreaAt(currentCell_.X, currentCell_.Y);
+        const TCellRange& c = MergeAreaAt(selection_.Current().X, selection_.Current().Y);
         if (a.Left == c.Left && a.Top == c.Top && !CellAt(cell.X, cell.Y).ReadOnly) ShowInplaceEditor();
     }
     TCustomControl::MouseDown(mbLeft, Shift, X, Y);
@@ -444,14 +444,14 @@ void TCustomTavoGrid::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X,
 // ---------------------------------------------------------------- wheel
 
 bool TCustomTavoGrid::DoMouseWheelDown(TShiftState Shift, TPoint P) {
-    if (!TCustomControl::DoMouseWheelDown(Shift, P) && currentCell_.Y < rowCount_ - 1)
-        SetCurrentRow(currentCell_.Y + 1);
+    if (!TCustomControl::DoMouseWheelDown(Shift, P) && selection_.Current().Y < rowCount_ - 1)
+        SetCurrentRow(selection_.Current().Y + 1);
     return true;
 }
 
 bool TCustomTavoGrid::DoMouseWheelUp(TShiftState Shift, TPoint P) {
-    if (!TCustomControl::DoMouseWheelUp(Shift, P) && currentCell_.Y > fixedRows_ + 1)
-        SetCurrentRow(currentCell_.Y - 1);
+    if (!TCustomControl::DoMouseWheelUp(Shift, P) && selection_.Current().Y > fixedRows_ + 1)
+        SetCurrentRow(selection_.Current().Y - 1);
     return true;
 }
 

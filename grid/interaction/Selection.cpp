@@ -41,10 +41,8 @@ TAxisLayout TCustomTavoGrid::ExtentAxis(bool Rows) const {
 
 // ---------------------------------------------------------------- focus and selection
 
-TCellCoord TCustomTavoGrid::FocusCellOf(const TCellRange& Area) const {
-    // A host may merge an area that reaches into the fixed band; the focus still
-    // stays among the data cells.
-    return {std::max(Area.Left, fixedCols_ + 1), std::max(Area.Top, fixedRows_ + 1)};
+TSelectionBounds TCustomTavoGrid::SelectionBounds() const {
+    return {fixedCols_, fixedRows_, colCount_, rowCount_, HasOption(options_, goRowSelect)};
 }
 
 bool TCustomTavoGrid::CanSelectCell(int32_t ACol, int32_t ARow) {
@@ -62,48 +60,42 @@ void TCustomTavoGrid::SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, b
     if (!CanSelectCell(ACol, ARow)) return;
     // The editor keeps a refused text and the focus stays (its message was shown).
     if (!EditorTextAccepted()) return;
-    currentCell_ = {ACol, ARow};
+    selection_.SetCurrent({ACol, ARow});
     if (!HasOption(options_, goAlwaysShowEditor)) HideInplaceEditor();
     if (MoveEnd || !HasOption(options_, goRangeSelect)) {
         const TCellRange& area = MergeAreaAt(ACol, ARow);
-        selectionEnd_ = {area.Right, area.Bottom};
-        if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
+        selection_.SetEnd(RowSelectEnd({area.Right, area.Bottom}, SelectionBounds()));
     }
-    if (Scroll) ScrollCellIntoView(currentCell_);
+    if (Scroll) ScrollCellIntoView(selection_.Current());
     {
         // Repaint the cells now, but leave updating the window to the range change below.
         const bool savedAutoUpdate = autoUpdate_;
         autoUpdate_ = false;
         try {
-            RepaintRange(NormalizeRange(currentCell_, selectionEnd_));
+            RepaintRange(NormalizeRange(selection_.Current(), selection_.End()));
         } catch (...) {
             autoUpdate_ = savedAutoUpdate;
             throw;
         }
         autoUpdate_ = savedAutoUpdate;
     }
-    TCellCoord corner = currentCell_;
+    TCellCoord corner = selection_.Current();
     if (HasOption(options_, goRowSelect)) corner.X = fixedCols_ + 1;
-    SetSelectedRange(NormalizeRange(corner, selectionEnd_));
+    SetSelectedRange(NormalizeRange(corner, selection_.End()));
 }
 
 void TCustomTavoGrid::MoveCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd) {
-    if (TCellCoord{ACol, ARow} == currentCell_) return;
+    if (TCellCoord{ACol, ARow} == selection_.Current()) return;
     SetCurrentCell(ACol, ARow, MoveEnd);
     UpdateInplaceEditor();
     Click();
 }
 
 void TCustomTavoGrid::SetSelectedRange(TCellRange Range) {
-    if (Range == selectedRange_) return;
-    auto clamped = [&](const TCellRange& R) {
-        TCellCoord a{R.Left, R.Top}, b{R.Right, R.Bottom};
-        ClampCell(a, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-        ClampCell(b, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-        return TCellRange{a.X, a.Y, b.X, b.Y};
-    };
-    TCellRange old = clamped(selectedRange_);
-    selectedRange_ = clamped(Range);
+    if (Range == selection_.Range()) return;
+    const TSelectionBounds bounds = SelectionBounds();
+    const TCellRange old = ClampToDataCells(selection_.Range(), bounds);
+    selection_.SetRange(ClampToDataCells(Range, bounds));
     RepaintSelectionChange(old);
 }
 
@@ -112,9 +104,8 @@ void TCustomTavoGrid::MoveSelectionEnd(TCellCoord Cell, bool UpdateRange) {
         SetCurrentCell(Cell.X, Cell.Y, true);
         return;
     }
-    selectionEnd_ = Cell;
-    if (HasOption(options_, goRowSelect)) selectionEnd_.X = colCount_ - 1;
-    if (UpdateRange) selectedRange_ = NormalizeRange(currentCell_, selectionEnd_);
+    selection_.SetEnd(RowSelectEnd(Cell, SelectionBounds()));
+    if (UpdateRange) selection_.SetRange(NormalizeRange(selection_.Current(), selection_.End()));
 }
 
 // Both questions go to the merged-area index: they cost the same for a selection of
@@ -134,7 +125,7 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
     if (Cell.X < tl.X && tl.X > fixedCols_ + 1) Cell.X = PrevVisibleIndex(tl.X - 1, false);
     if (Cell.Y < tl.Y && tl.Y > fixedRows_ + 1) Cell.Y = PrevVisibleIndex(tl.Y - 1, true);
     ClampCell(Cell, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-    if (MergeAreaAt(Cell.X, Cell.Y) == MergeAreaAt(selectionEnd_.X, selectionEnd_.Y)) return;
+    if (MergeAreaAt(Cell.X, Cell.Y) == MergeAreaAt(selection_.End().X, selection_.End().Y)) return;
 
     auto outsideView = [&](const TCellRange& R) {
         return R.Left < tl.X || R.Top < tl.Y || R.Right > lastCol || R.Bottom > lastRow;
@@ -144,10 +135,10 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
         r = MergeAreaAt(Cell.X, Cell.Y);
         TCellCoord newTL = TopLeftToShow({r.Left, r.Top}, L);
         if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
-        const TCellCoord target = FocusCellOf(r);
+        const TCellCoord target = FocusCellOf(r, SelectionBounds());
         MoveCurrentCell(target.X, target.Y, true);
     } else {
-        r = ExpandRangeToMerges(currentCell_, Cell);
+        r = ExpandRangeToMerges(selection_.Current(), Cell);
         TCellCoord newTL = tl;
         if (Cell.X < tl.X || Cell.Y < tl.Y || Cell.X > lastCol || Cell.Y > lastRow) newTL = TopLeftToShow(Cell, L);
         if (Cell.X > tl.X && Cell.X <= lastCol) newTL.X = tl.X;

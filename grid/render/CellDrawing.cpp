@@ -63,8 +63,8 @@ void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect A
     if (columnTitle || rowTitle) {
         // The stored texts of title cells are never shown: the caption is the column
         // letters or the row number, bold in FocusedTitleColor where the selection is.
-        const bool focusedTitle = columnTitle ? selectedRange_.Left <= ACol && ACol <= selectedRange_.Right
-                                              : selectedRange_.Top <= ARow && ARow <= selectedRange_.Bottom;
+        const bool focusedTitle = columnTitle ? selection_.Range().Left <= ACol && ACol <= selection_.Range().Right
+                                              : selection_.Range().Top <= ARow && ARow <= selection_.Range().Bottom;
         canvas.Brush.Style = bsClear;
         if (canvas.Font.Name != TitleFontName) canvas.Font.Name = TitleFontName;
         canvas.Font.Size = TitleFontSize;

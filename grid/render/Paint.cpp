@@ -128,7 +128,7 @@ bool TCustomTavoGrid::FilledWithHighLight(int32_t ACol, int32_t ARow, TTavoGridD
     if (HasOption(options_, goDrawFocusSelected) || HasOption(options_, goRowSelect)) return true;
     // Without those options only the current cell of a selection is highlighted;
     // title cells keep TitleColor.
-    return ACol != 0 && ARow != 0 && TCellCoord{ACol, ARow} == currentCell_;
+    return ACol != 0 && ARow != 0 && TCellCoord{ACol, ARow} == selection_.Current();
 }
 
 void TCustomTavoGrid::Paint() {
@@ -176,8 +176,8 @@ void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
         TRect shown;
         if (cellRect.IsEmpty() || !IntersectRect(shown, cellRect, Region.Clip)) return;
         TTavoGridDrawState state = Region.State;
-        if (TCellCoord{c, r} == currentCell_ && HasGridFocus()) state |= DrawStateBit(gdFocused);
-        if (RangesOverlap(area, selectedRange_)) state |= DrawStateBit(gdSelected);
+        if (TCellCoord{c, r} == selection_.Current() && HasGridFocus()) state |= DrawStateBit(gdFocused);
+        if (RangesOverlap(area, selection_.Range())) state |= DrawStateBit(gdSelected);
         // The in-place editor covers the current cell: leave it alone.
         if ((state & DrawStateBit(gdFocused)) && editorCoversCurrent) return;
         if (defaultDrawing_) {
@@ -251,7 +251,7 @@ void TCustomTavoGrid::DrawSelectionFrame(const TGridLayout& L) {
     canvas.Pen.Style = psSolid;
     canvas.Pen.Mode = pmCopy;
     canvas.Pen.Geometric = false;
-    const TCellRange selection = selectedRange_;
+    const TCellRange selection = selection_.Range();
     const TRect R = RangeRectIn(L, selection, true);
     // The frame never covers title or fixed cells.
     BeginCellClip(canvas, {L.Horz.FixedEnd, L.Vert.FixedEnd, L.Horz.CellsEnd, L.Vert.CellsEnd});
@@ -289,7 +289,7 @@ void TCustomTavoGrid::DrawSelectionFrame(const TGridLayout& L) {
             // start from it, so only the current cell's area is outlined, thinly.
             canvas.Pen.Width = 1;
             canvas.Pen.Color = clBlack;
-            const TRect F = RangeRectIn(L, MergeAreaAt(currentCell_.X, currentCell_.Y), true);
+            const TRect F = RangeRectIn(L, MergeAreaAt(selection_.Current().X, selection_.Current().Y), true);
             const int64_t fr = int64_t{F.Right} - 2, fb = int64_t{F.Bottom} - 2;
             line(F.Left, F.Top, fr, F.Top);
             line(F.Left, F.Top, F.Left, fb);

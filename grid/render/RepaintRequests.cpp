@@ -31,7 +31,7 @@ void TCustomTavoGrid::RepaintRange(TCellRange Range) {
 void TCustomTavoGrid::RepaintSelectionChange(TCellRange OldRange) {
     if (!HandleAllocated()) return;
     const TGridLayout L = ComputeLayout();
-    const TCellRange New = selectedRange_;
+    const TCellRange New = selection_.Range();
 
     // The captions of selected columns and rows are bold: repaint both sets.
     InvalidateRect(RangeRectIn(L, {OldRange.Left, 0, OldRange.Right, 0}, true));

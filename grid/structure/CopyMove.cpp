@@ -67,10 +67,10 @@ bool TCustomTavoGrid::CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t
         Info.MergeArea = Shifted(src.MergeArea, DeltaCol, DeltaRow);
     });
     RepaintRange(dest);
-    const TCellRange newSel = Shifted(selectedRange_, DeltaCol, DeltaRow);
+    const TCellRange newSel = Shifted(selection_.Range(), DeltaCol, DeltaRow);
     // The focus moves with the block; a focus outside the source (a host's call) is
     // kept inside the scrolling data cells.
-    TCellCoord focus{currentCell_.X + DeltaCol, currentCell_.Y + DeltaRow};
+    TCellCoord focus{selection_.Current().X + DeltaCol, selection_.Current().Y + DeltaRow};
     ClampCell(focus, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
     MoveCurrentCell(focus.X, focus.Y, true);
     SetSelectedRange(newSel);

@@ -142,7 +142,7 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     TAutoUpdateOff batch(*this);
     const int32_t at = Rows ? Range.Top : Range.Left;
     const int32_t n = Rows ? Range.Bottom - Range.Top + 1 : Range.Right - Range.Left + 1;
-    const TCellRange saved = selectedRange_;
+    const TCellRange saved = selection_.Range();
     // The setter appends default lines at the end (columns stop at 256); the lines that
     // now stand last are the ones the model takes for the inserted lines, so when the
     // column limit held the count back, old blank columns from the end are reused.
@@ -151,7 +151,7 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     // Inserting at the new end (or before it) moves the lines after the insertion
     // point; rows leave column 0, the row titles, in place.
     undoRecorder_->Lines(true, at, n, Rows, Rows ? 1 : 0);
-    selectedRange_ = saved;
+    selection_.SetRange(saved);
 }
 
 void TCustomTavoGrid::InsertRow(TCellRange Range) {
@@ -179,7 +179,7 @@ void TCustomTavoGrid::InsertCol(TCellRange Range) {
 void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
     const int32_t at = Rows ? Range.Top : Range.Left;
     const int32_t n = Rows ? Range.Bottom - Range.Top + 1 : Range.Right - Range.Left + 1;
-    const TCellRange saved = selectedRange_;
+    const TCellRange saved = selection_.Range();
     // Areas across the deleted lines are shortened, those inside them go; the last n
     // lines become fresh cells, so the count setter may drop them.
     undoRecorder_->Lines(false, at, n, Rows, Rows ? 1 : 0);

@@ -44,8 +44,8 @@ void TCustomTavoGrid::MergeCells(TCellRange Range, bool Confirm) {
             Info.BackText = TText();
         }
     });
-    if (CellInRange(currentCell_.X, currentCell_.Y, Range) && !HasOption(options_, goRowSelect))
-        selectedRange_ = Range;
+    if (CellInRange(selection_.Current().X, selection_.Current().Y, Range) && !HasOption(options_, goRowSelect))
+        selection_.SetRange(Range);
     RepaintRange(Range);
 }
 
