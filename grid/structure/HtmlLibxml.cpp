@@ -24,10 +24,12 @@ namespace tavo::html {
 
 namespace {
 
-// Errors a document is allowed: a few for any document and one for every 64
+// Errors a document is allowed: some for any document and one for every 64
 // bytes, which markup written by programs stays far below (an office program's
-// unknown tags cost one each) while a document made of errors reaches it soon.
-constexpr size_t FreeErrors = 10000;
+// or a web page's unknown tags cost one each) while a document made of errors
+// reaches it soon. An error costs about a microsecond, an end tag of nothing open
+// a few more at the deepest nesting allowed.
+constexpr size_t FreeErrors = 50000;
 constexpr size_t BytesPerError = 64;
 
 struct TLibxmlRun {

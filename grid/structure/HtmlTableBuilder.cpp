@@ -12,10 +12,12 @@
 // is worked out once per distinct tag and laid over the format (large tables
 // repeat the same few tags, rows as much as cells).
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <deque>
+#include <optional>
+#include <span>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "grid/structure/HtmlCss_p.h"
 #include "grid/structure/HtmlEvents_p.h"

@@ -321,7 +321,7 @@ TEST(TextExchangeHtml, DocumentsBeyondWhatTheParserIsGivenAreRefused) {
     };
     // Stray end tags before the table (the reading stops where the table ends).
     std::string manyErrors;
-    for (int i = 0; i < 20000; ++i) manyErrors += "</b>";  // 80 KB: one error every four bytes
+    for (int i = 0; i < 80000; ++i) manyErrors += "</b>";  // 320 KB: one error every four bytes
     manyErrors += tagWith(1);
     std::string fewErrors = std::string(200000, ' ');
     for (int i = 0; i < 2000; ++i) fewErrors += "</b>";
