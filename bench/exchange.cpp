@@ -129,7 +129,7 @@ enum THtmlShape {
     hsAttributes,     // one start tag with ever more attributes
     hsRepeatedNames,  // one start tag repeating one attribute name
     hsClassRule,      // every cell a distinct tag naming a long class rule
-    hsClassNamed,     // one short rule named thousands of times by each cell
+    hsClassNamed,     // one long rule named thousands of times by the rows
     hsStrayEndTags,   // end tags of nothing open, 200 elements deep
     hsDeep,           // elements opened and never closed
     hsPlainTable,     // a table as the grid writes it
@@ -155,19 +155,19 @@ std::string HostileHtml(int64_t Shape, size_t Bytes) {
             h += ">x</td></tr></table>";
             break;
         case hsClassRule:
+            // A 48 KB rule; each cell's inline style makes its tag one of its own.
             h += "<style>.c {";
-            for (int i = 0; i < 1000; ++i) h += " color: red;";
+            for (int i = 0; i < 4000; ++i) h += " color: red;";
             h += " }</style><table>";
-            for (int i = 0; h.size() < Bytes; ++i) h += "<tr><td class=\"c\" title=\"" + std::to_string(i) + "\">x</td></tr>";
+            for (int i = 0; h.size() < Bytes; ++i) h += "<tr><td class=\"c\" style=\"--n:" + std::to_string(i) + "\">x</td></tr>";
             h += "</table>";
             break;
         case hsClassNamed:
-            h += "<style>.c { color: red; font-weight: bold; font-size: 10pt }</style><table>";
-            for (int i = 0; h.size() < Bytes; ++i) {
-                h += "<tr class=\"c c c c\"><td title=\"" + std::to_string(i) + "\" class=\"";
-                for (int k = 0; k < 500; ++k) h += "c ";
-                h += "\">x</td></tr>";
-            }
+            // A rule half the document long, named ten times by every row.
+            h += "<style>.c {";
+            while (h.size() < Bytes / 2) h += " color: red;";
+            h += " }</style><table>";
+            while (h.size() < Bytes) h += "<tr class=\"c c c c c c c c c c\"><td>x</td></tr>";
             h += "</table>";
             break;
         case hsStrayEndTags:
