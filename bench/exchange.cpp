@@ -5,13 +5,18 @@
 //
 //   bench_exchange --benchmark_counters_tabular=true
 //
-// items_per_second is cells per second.
+// items_per_second is cells per second. Below them, hostile clipboards at two sizes
+// each (a block whose cells claim areas their neighbours do not hold; HTML shaped
+// to make a parser or the style rules slow) and 10 MB documents: each should
+// cost in proportion to its size, and 10 MB should paste or be refused in well
+// under 2 s.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "grid/TavoGrid.h"
+#include "grid/structure/BlockFormat.h"
 #include "grid/structure/ClipboardExchange.h"
 #include "grid/structure/TextExchange.h"
 #include "platform/Application.h"
@@ -91,6 +96,143 @@ void BM_Paste(benchmark::State& state) {
     state.SetLabel(FormName(state.range(0)));
 }
 BENCHMARK(BM_Paste)->Arg(fmBlock)->Arg(fmText)->Arg(fmHtml)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// ---------------------------------------------------------------- hostile input
+
+// A block of 20 columns x Rows whose every cell claims an area of its own and the
+// cell below, which that cell does not hold: all arrive unmerged.
+void BM_PasteClaimedAreas(benchmark::State& state) {
+    auto& platform = tavo::headless::Reset();
+    const int32_t cols = 20, rows = static_cast<int32_t>(state.range(0)) / cols;
+    auto grid = std::make_unique<TTavoGrid>(nullptr);
+    grid->SetColCount(cols + 1);
+    grid->SetRowCount(rows + 2);
+    tavo::TCharArray block;
+    tavo::TCellInfo info;
+    tavo::WriteBlock(
+        {1, 1, cols, rows},
+        [&](int32_t c, int32_t r) -> const tavo::TCellInfo& {
+            tavo::InitCellInfo(*grid, info, c, r);
+            info.MergeArea = {c, r, c, r + 1};
+            return info;
+        },
+        block);
+    platform.EmptyClipboard();
+    platform.SetClipboardData(tavo::GridClipboardFormatName, block);
+    for (auto _ : state) grid->PasteCells({1, 1});
+    if (grid->IsCellMerged(1, 1) || !platform.Messages.empty()) state.SkipWithError("the paste went wrong");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PasteClaimedAreas)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+enum THtmlShape {
+    hsAttributes,     // one start tag with ever more attributes
+    hsRepeatedNames,  // one start tag repeating one attribute name
+    hsClassRule,      // every cell a distinct tag naming a long class rule
+    hsClassNamed,     // one long rule named thousands of times by the rows
+    hsStrayEndTags,   // end tags of nothing open, 200 elements deep
+    hsDeep,           // elements opened and never closed
+    hsPlainTable,     // a table as the grid writes it
+};
+const char* ShapeName(int64_t S) {
+    static const char* const names[] = {"attributes",      "repeated names", "class rule", "class named",
+                                        "stray end tags",  "deep",           "plain table"};
+    return names[S];
+}
+
+// An HTML document of about Bytes bytes in the shape.
+std::string HostileHtml(int64_t Shape, size_t Bytes) {
+    std::string h = "<html><body>";
+    switch (Shape) {
+        case hsAttributes:
+            h += "<table><tr><td";
+            for (int i = 0; h.size() < Bytes; ++i) h += " a" + std::to_string(i);
+            h += ">x</td></tr></table>";
+            break;
+        case hsRepeatedNames:
+            h += "<table><tr><td";
+            while (h.size() < Bytes) h += " a";
+            h += ">x</td></tr></table>";
+            break;
+        case hsClassRule:
+            // A 48 KB rule; each cell's inline style makes its tag one of its own.
+            h += "<style>.c {";
+            for (int i = 0; i < 4000; ++i) h += " color: red;";
+            h += " }</style><table>";
+            for (int i = 0; h.size() < Bytes; ++i) h += "<tr><td class=\"c\" style=\"--n:" + std::to_string(i) + "\">x</td></tr>";
+            h += "</table>";
+            break;
+        case hsClassNamed:
+            // A rule half the document long, named ten times by every row.
+            h += "<style>.c {";
+            while (h.size() < Bytes / 2) h += " color: red;";
+            h += " }</style><table>";
+            while (h.size() < Bytes) h += "<tr class=\"c c c c c c c c c c\"><td>x</td></tr>";
+            h += "</table>";
+            break;
+        case hsStrayEndTags:
+            for (int i = 0; i < 200; ++i) h += "<span>";
+            while (h.size() < Bytes) h += "</b>";
+            h += "<table><tr><td>x</td></tr></table>";
+            break;
+        case hsDeep:
+            while (h.size() < Bytes) h += "<span>";
+            h += "<table><tr><td>x</td></tr></table>";
+            break;
+        default: {
+            tavo::TExchangeTable t;
+            t.Cols = 10;
+            t.Rows = static_cast<int32_t>(Bytes / 10 / 18) + 1;  // "<td>cell n</td>" and its row
+            t.Cells.resize(static_cast<size_t>(t.Cols) * t.Rows);
+            for (size_t i = 0; i < t.Cells.size(); ++i) t.Cells[i].Text = "cell " + std::to_string(i);
+            h = tavo::WriteHtml(t);
+        }
+    }
+    return h;
+}
+
+// Reading a hostile document (the pure reader: what the paste spends before it writes).
+void BM_ReadHostileHtml(benchmark::State& state) {
+    const std::string html = HostileHtml(state.range(0), static_cast<size_t>(state.range(1)));
+    bool refused = false;
+    for (auto _ : state) {
+        const tavo::THtmlReading r = tavo::ReadHtmlDocument(html);
+        refused = r.Refused;
+        benchmark::DoNotOptimize(r.Table);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
+    state.SetLabel(std::string(ShapeName(state.range(0))) + (refused ? ", refused" : ", read"));
+}
+BENCHMARK(BM_ReadHostileHtml)
+    ->ArgsProduct({{hsAttributes, hsRepeatedNames}, {140'000, 550'000}})
+    ->ArgsProduct({{hsClassRule}, {100'000, 415'000}})
+    ->ArgsProduct({{hsClassNamed}, {18'000, 71'000}})
+    ->ArgsProduct({{hsStrayEndTags, hsDeep}, {2'500'000, 10'000'000}})
+    ->ArgsProduct({{hsAttributes, hsRepeatedNames, hsClassRule, hsClassNamed, hsPlainTable}, {10'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 10 MB of HTML pasted through PasteCells, into a grid large enough for the plain table.
+void BM_PasteTenMegabytesOfHtml(benchmark::State& state) {
+    auto& platform = tavo::headless::Reset();
+    const std::string html = HostileHtml(state.range(0), 10'000'000);
+    auto grid = std::make_unique<TTavoGrid>(nullptr);
+    grid->SetColCount(12);
+    grid->SetRowCount(10'000'000 / 10 / 18 + 10);
+    grid->SetExternalClipboard(true);
+    platform.EmptyClipboard();
+    platform.SetClipboardMime("text/html", html);
+    for (auto _ : state) {
+        grid->PasteCells({1, 1});
+        platform.Messages.clear();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
+    state.SetLabel(ShapeName(state.range(0)));
+}
+BENCHMARK(BM_PasteTenMegabytesOfHtml)
+    ->DenseRange(hsAttributes, hsPlainTable)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -4,12 +4,22 @@
 #include "grid/model/CellModel.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "grid/TavoGrid.h"
 
 namespace tavo {
 
 namespace {
+
+struct TCellRangeHash {
+    size_t operator()(const TCellRange& R) const {
+        uint64_t h = (uint64_t(uint32_t(R.Left)) << 32) ^ uint32_t(R.Top);
+        h = h * 0x9E3779B97F4A7C15ull ^ ((uint64_t(uint32_t(R.Right)) << 32) | uint32_t(R.Bottom));
+        return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull ^ (h >> 29));
+    }
+};
+
 TCellRange Own(int32_t ACol, int32_t ARow) { return {ACol, ARow, ACol, ARow}; }
 bool IsMergedArea(const TCellRange& A) { return A.Left != A.Right || A.Top != A.Bottom; }
 TCellRange Hull(const TCellRange& A, const TCellRange& B) {
@@ -271,23 +281,23 @@ void TCellModel::SplitArea(const TCellRange& Area) {
 void TCellModel::Reindex(const TCellRange& Range, const std::vector<TCellRange>& Before) {
     for (const TCellRange& a : Before) index_.Remove(a);
     // The areas the cells of Range hold now: kept when whole, else those cells of
-    // Range go back to their own coordinates.
-    std::vector<TCellRange> partial;
+    // Range go back to their own coordinates. Each distinct area is judged once (a
+    // block from outside may bring one partial area per cell), and one more pass
+    // settles every cell whose area was not kept: linear in Range.
+    std::unordered_set<TCellRange, TCellRangeHash> partial;
     for (int32_t c = Range.Left; c <= Range.Right; ++c) {
         const std::vector<TCellInfo*>& column = store_->Items(c).Records();
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
             const TCellRange m = column[static_cast<size_t>(r)]->MergeArea;
-            if (!IsMergedArea(m)) continue;
-            if (index_.Contains(m)) continue;
-            if (std::find(partial.begin(), partial.end(), m) != partial.end()) continue;
-            if (!(CellInRange(c, r, m) && HeldByAll(m) && index_.Add(m))) partial.push_back(m);
+            if (!IsMergedArea(m) || index_.Contains(m) || partial.contains(m)) continue;
+            if (!(CellInRange(c, r, m) && HeldByAll(m) && index_.Add(m))) partial.insert(m);
         }
     }
-    for (const TCellRange& m : partial)
+    if (!partial.empty())
         for (int32_t c = Range.Left; c <= Range.Right; ++c)
             for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
                 TCellInfo& info = Writable(c, r);
-                if (info.MergeArea == m) info.MergeArea = Own(c, r);
+                if (IsMergedArea(info.MergeArea) && partial.contains(info.MergeArea)) info.MergeArea = Own(c, r);
             }
     // An area the write cut: its cells outside Range are split as well.
     for (const TCellRange& a : Before)

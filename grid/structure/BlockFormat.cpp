@@ -69,6 +69,19 @@ int BadEnumerationOffset(const char* Fixed) {
     return -1;
 }
 
+// True when the merged area of a fixed image is a single cell (not merged,
+// whatever its coordinates) or holds cell (Col, Row). A writer gives every merged
+// image an area holding its own cell; one that does not is no area a grid can
+// have there, and a load would have nothing to make of it. Whether the area's
+// other cells hold it too is left to the load, which keeps only whole areas (a
+// copied range may cut an area).
+bool AreaHoldsCell(const char* Fixed, int64_t Col, int64_t Row) {
+    const int32_t left = Get32(Fixed + cellimage::MergeLeft), top = Get32(Fixed + cellimage::MergeTop);
+    const int32_t right = Get32(Fixed + cellimage::MergeRight), bottom = Get32(Fixed + cellimage::MergeBottom);
+    if (left == right && top == bottom) return true;
+    return left <= Col && Col <= right && top <= Row && Row <= bottom;
+}
+
 void DecodeFixed(const char* Fixed, TCellInfo& Info) {
     TCellImage image;
     std::memcpy(image.data(), Fixed, FixedCellImageSize);
@@ -179,6 +192,7 @@ const char* BlockFaultName(TBlockFault Fault) {
         case TBlockFault::BadImageSize: return "BadImageSize";
         case TBlockFault::BadLength: return "BadLength";
         case TBlockFault::BadEnumeration: return "BadEnumeration";
+        case TBlockFault::BadArea: return "BadArea";
         case TBlockFault::BadText: return "BadText";
     }
     return "?";
@@ -214,6 +228,11 @@ TBlockCheck CheckBlock(std::span<const char> Data, const TBlockLimits& Limits) {
         if (TBlockFault f = LocateTexts(image, size, texts, at); f != TBlockFault::None) return fault(f, offset + at);
         if (int bad = BadEnumerationOffset(image + blockimage::Fixed); bad >= 0)
             return fault(TBlockFault::BadEnumeration, offset + blockimage::Fixed + static_cast<size_t>(bad));
+        // The image's own cell, from its place in the block (images go column by column).
+        const int64_t col = int64_t{h.SrcCol} + static_cast<int64_t>(i / uint32_t(h.BlockRows));
+        const int64_t row = int64_t{h.SrcRow} + static_cast<int64_t>(i % uint32_t(h.BlockRows));
+        if (!AreaHoldsCell(image + blockimage::Fixed, col, row))
+            return fault(TBlockFault::BadArea, offset + blockimage::Fixed + cellimage::MergeLeft);
         for (int k = 0; k < 3; ++k) {
             const std::string_view t = texts.Field[k];
             if (t == lastGood[k]) continue;

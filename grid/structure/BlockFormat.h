@@ -85,7 +85,8 @@ private:
 // Writes the block of Header into Block: the header, then the image of
 // CellAt(Col, Row) for every cell of the header's rectangle, columns left to
 // right and within each column rows top to bottom. A record whose MergeArea is a
-// single cell is not merged and is saved with its own coordinates (Col, Row).
+// single cell, or an area that does not hold the cell itself (a host may write
+// anything there), is not merged and is saved with its own coordinates (Col, Row).
 // Block is sized once, from a first pass over the images' sizes. Counts of 0 or
 // less write the header only.
 template <typename CellAt>
@@ -108,7 +109,7 @@ void WriteBlock(const TBlockHeader& Header, CellAt&& Cell, TCharArray& Block) {
             for (int32_t r = Header.SrcRow; r <= lastRow; ++r) {
                 const TCellInfo& info = Cell(c, r);
                 const TCellRange& m = info.MergeArea;
-                const bool merged = m.Left != m.Right || m.Top != m.Bottom;
+                const bool merged = (m.Left != m.Right || m.Top != m.Bottom) && CellInRange(c, r, m);
                 out = encoder.Write(info, merged ? m : TCellRange{c, r, c, r}, out);
             }
 }
@@ -123,6 +124,7 @@ enum class TBlockFault : uint8_t {
     BadImageSize,    // an ImageSize below 88 or other than 88 + L1 + L2 + L3
     BadLength,       // a text length that is negative or runs past its image
     BadEnumeration,  // an enumeration, Boolean or font-style byte outside its values
+    BadArea,         // a merged (multi-cell) area that does not hold the image's own cell
     BadText,         // text bytes that are not GB18030
 };
 const char* BlockFaultName(TBlockFault Fault);
@@ -143,8 +145,8 @@ struct TBlockCheck {
 
 // Checks every byte of Data as a block: the header's counts are positive and its
 // rectangle lies in the data cells within Limits, every image fits the data and
-// its sizes and lengths agree, every enumeration byte is in range and every
-// text is GB18030. Reads nothing past Data, whatever the header says. Bytes
+// its sizes and lengths agree, every enumeration byte is in range, every
+// merged area holds the cell of its image and every text is GB18030. Reads nothing past Data, whatever the header says. Bytes
 // after the last image are not part of the block and are ignored: a clipboard
 // may hand back more bytes than were stored (Windows rounds its memory blocks
 // up), so the images, not the data's size, fix where the block ends.

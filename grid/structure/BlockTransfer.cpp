@@ -4,7 +4,7 @@
 //
 //   copy:  SaveBlock -> empty the clipboard -> put BlockBuffer -> ClearBlock
 //   cut:   read-only check -> copy -> ResetCellRange -> OnCutCells
-//   paste: clipboard bytes -> BlockBuffer -> CheckBlock -> CanPasteTo
+//   paste: clipboard bytes -> BlockBuffer -> CheckBlock -> CanPasteTo (either refusal: SCannotPaste)
 //          -> LoadBlock (areas kept only inside the block) -> select -> OnPasteCells
 //
 // The byte format itself is in BlockFormat.*. Records are written through the cell
@@ -252,8 +252,12 @@ void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
     }
     // The header is taken from the bytes that will be loaded, not read from the
     // clipboard a second time: another program may have replaced it meanwhile.
-    // A block that is not well formed is not a grid block: nothing happens.
-    if (!CheckBlock(blockBuffer_)) return;
+    // Bytes under the grid's format that are not a well-formed block are refused
+    // as any other paste that cannot be done, before anything changes.
+    if (!CheckBlock(blockBuffer_)) {
+        ShowErrorBox(SCannotPaste);
+        return;
+    }
     const TBlockHeader h = ReadBlockHeader(blockBuffer_);
     const TPoint srcTopLeft{h.SrcCol, h.SrcRow}, srcSize{h.BlockCols, h.BlockRows};
     const TCellRange dest{DestCell.X, DestCell.Y, Saturate(int64_t{DestCell.X} + h.BlockCols - 1),
@@ -273,17 +277,26 @@ void TCustomTavoGrid::PasteExternal(TCellCoord DestCell) {
     // HTML keeps merges and formats; text only the texts. A reader refuses what is
     // beyond its limits, and a table beyond the grid is refused by CanPasteTo.
     // Read where the clipboard holds them: a large text is not copied first.
+    // An HTML document beyond what the reader takes is refused with the message,
+    // not passed over for the text beside it: the user asked for this paste.
     std::optional<TExchangeTable> table;
     std::optional<TTextTable> texts;
-    bool html = false;
+    bool html = false, refused = false;
     {
         TClipboardSession open;
         ReadClipboardMime("text/html", [&](std::string_view Html) {
-            table = ReadHtml(Html);
+            THtmlReading reading = ReadHtmlDocument(Html);
+            refused = reading.Refused;
+            table = std::move(reading.Table);
             html = table && table->Cols > 0;
         });
-        if (!html && !ReadClipboardMime("text/plain", [&](std::string_view Text) { texts = ReadTsvTexts(Text); }))
+        if (!html && !refused &&
+            !ReadClipboardMime("text/plain", [&](std::string_view Text) { texts = ReadTsvTexts(Text); }))
             return;
+    }
+    if (refused) {
+        ShowErrorBox(SCannotPaste);
+        return;
     }
     const int32_t cols = html ? table->Cols : texts ? texts->Cols : 0;
     const int32_t rows = html ? table->Rows : texts ? texts->Rows : 0;

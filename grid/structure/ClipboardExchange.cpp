@@ -149,6 +149,11 @@ TTablePasteResult PasteTexts(TCustomTavoGrid& Grid, const TTextTable& Table, TCe
         // Written column by column from texts stored row by row: fetched ahead.
         if (r + 2 * Ahead <= dest.Bottom) __builtin_prefetch(&Table.Texts[i + 2 * Ahead * stride]);
         if (r + Ahead <= dest.Bottom) __builtin_prefetch(Table.Texts[i + Ahead * stride].data());
+        // A cell covered by a merged area of the destination shows its master's
+        // text and holds none of its own (as after a block paste): its text is
+        // dropped, or a later split would bring it back.
+        const TCellRange& a = Info.MergeArea;
+        if (a.Left != c || a.Top != r) return;
         StoreShownText(Info, Table.Texts[i], c, r, value, result);
     });
     return result;

@@ -28,7 +28,27 @@ public:
     virtual bool Text(std::string_view Text) = 0;
 };
 
+// What libxml2 is given at most. Its costs grow faster than the document past
+// these: it compares every attribute of a start tag with those before it, an
+// end tag with the elements open, and every markup error it recovers from costs
+// a formatted message.
+struct TParseBounds {
+    size_t MaxBytes = 0;
+    int32_t MaxAttributes = 0;  // in one start tag
+    int32_t MaxDepth = 0;       // elements open at once
+};
+
 // libxml2's HTML parser with recovery, no network, a declared charset honoured.
-void ParseWithLibxml(std::string_view Html, TSink& Sink);
+// False when the document is beyond Bounds: larger, a start tag with more
+// attributes (both seen before libxml2 starts), more elements open at once, or
+// more markup errors than a document of its size has (both stop the parser where
+// they are seen). The sink may have been given part of the document then.
+bool ParseWithLibxml(std::string_view Html, TSink& Sink, const TParseBounds& Bounds);
+
+// The most attributes any start tag of Html has, counted as an HTML tokenizer
+// counts them (quoted values, comments, and the raw text of <script> and <style>
+// passed over); it stops counting past Limit. NUL bytes are passed over, so the
+// markup of a UTF-16 document is counted too.
+int32_t MostAttributes(std::string_view Html, int32_t Limit);
 
 }  // namespace tavo::html

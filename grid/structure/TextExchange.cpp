@@ -1,5 +1,5 @@
 // Tab-separated text both ways, the HTML table writer and CSS colours. The HTML
-// reader is in HtmlTableReader.cpp.
+// reader is in HtmlTableBuilder.cpp (with HtmlCss.cpp and HtmlLibxml.cpp).
 #include "grid/structure/TextExchange.h"
 
 #include <algorithm>

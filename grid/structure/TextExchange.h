@@ -56,6 +56,11 @@ struct TExchangeLimits {
     int64_t MaxRows = 1 << 20;
     int64_t MaxCells = 4'000'000;
     size_t MaxTextBytes = size_t{1} << 30;
+    // HTML only, bounds on what the parser is given (its costs grow faster than
+    // the document past them): attributes in one start tag, elements open at once.
+    // Documents that programs write stay far below both.
+    int32_t MaxHtmlAttributes = 64;
+    int32_t MaxHtmlDepth = 256;
 };
 
 // Tab-separated text: a tab between cells, "\n" after each row (the last row
@@ -76,10 +81,19 @@ std::optional<TTextTable> ReadTsvTexts(std::string_view Text, const TExchangeLim
 // colspan/rowspan with covered cells left out, formats both as inline CSS and
 // as legacy markup (<b>, <i>, <u>, <font>, bgcolor, align, valign).
 std::string WriteHtml(const TExchangeTable& Table);
+// What reading an HTML document gave.
+struct THtmlReading {
+    std::optional<TExchangeTable> Table;  // the document's first table, when it has one
+    // The document is beyond Limits (its size, a start tag's attributes, its
+    // nesting, its markup errors) or its first table is: refused whole.
+    bool Refused = false;
+};
 // Reads the first table of an HTML document (libxml2's HTML parser with
-// recovery, no network); a declared charset is honoured. nullopt when there is
-// no table, or the table exceeds Limits. Spans are cut to Limits and to each
-// other (a cell a span already covers stays covered).
+// recovery, no network); a declared charset is honoured. Spans are cut to
+// Limits and to each other (a cell a span already covers stays covered). Linear
+// in the document: what would make the parser slower is refused before.
+THtmlReading ReadHtmlDocument(std::string_view Html, const TExchangeLimits& Limits = {});
+// The table alone: nullopt when there is none or the document is refused.
 std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits = {});
 
 // "#rrggbb", "rgb(r,g,b)" or one of the common colour names; nullopt otherwise.

@@ -105,6 +105,19 @@ int64_t FourByteLinear(unsigned char B0, unsigned char B1, unsigned char B2, uns
     return (B0 - 0x81) * 12600 + (B1 - 0x30) * 1260 + (B2 - 0x81) * 10 + (B3 - 0x30);
 }
 
+// The characters whose codes moved in the 2022 edition, as runs of consecutive
+// characters with consecutive 2005 four-byte codes: U+FE10 .. U+FE19 (vertical
+// forms) from 0x84318236, U+9FB4 .. U+9FBB from 0x82359037.
+struct TMovedRun {
+    unsigned char Code[4];  // the 2005 code of First
+    char16_t First;
+    char16_t Count;
+};
+constexpr TMovedRun MovedIn2022[] = {
+    {{0x84, 0x31, 0x82, 0x36}, 0xFE10, 10},
+    {{0x82, 0x35, 0x90, 0x37}, 0x9FB4, 8},
+};
+
 // Converts one character with cd into Out (up to 8 bytes); its length, or 0.
 size_t ConvertOne(iconv_t Cd, const char* In, size_t Length, char* Out) {
     iconv(Cd, nullptr, nullptr, nullptr, nullptr);
@@ -142,6 +155,19 @@ TGB18030Tables BuildTables() {
     }
     if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
     if (dec != reinterpret_cast<iconv_t>(-1)) iconv_close(dec);
+    // Eighteen characters moved between the 2005 and the 2022 edition of the
+    // standard: the 2022 edition gives them the two-byte codes 2005 had for private
+    // use characters, and its tables (glibc's, for one) no longer read the four-byte
+    // codes the 2005 edition gave them. Programs on the 2005 tables (Python, Java,
+    // older Windows) still write those, so they are read as well; what is written
+    // stays what the system's tables write. Codes the tables already hold are kept.
+    for (const TMovedRun& run : MovedIn2022) {
+        const int64_t first = FourByteLinear(run.Code[0], run.Code[1], run.Code[2], run.Code[3]);
+        for (char16_t k = 0; k < run.Count; ++k) {
+            char16_t& slot = t.FourByte[static_cast<size_t>(first + k)];
+            if (slot == 0) slot = static_cast<char16_t>(run.First + k);
+        }
+    }
     return t;
 }
 

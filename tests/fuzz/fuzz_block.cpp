@@ -80,8 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         return 0;
     }
     if (check.Length > Size) __builtin_trap();
-    const std::vector<TCellInfo> cells = ReadAll(bytes);
+    std::vector<TCellInfo> cells = ReadAll(bytes);
     const tavo::TBlockHeader h = tavo::ReadBlockHeader(bytes);
+    // A single-cell area means not merged whatever its coordinates; the writer
+    // saves it as the cell's own, so the cells are compared that way.
+    for (size_t i = 0; i < cells.size(); ++i) {
+        tavo::TCellRange& a = cells[i].MergeArea;
+        const int32_t c = h.SrcCol + static_cast<int32_t>(i / static_cast<size_t>(h.BlockRows));
+        const int32_t r = h.SrcRow + static_cast<int32_t>(i % static_cast<size_t>(h.BlockRows));
+        if (a.Left == a.Right && a.Top == a.Bottom) a = {c, r, c, r};
+    }
     tavo::TCharArray again;
     tavo::WriteBlock(
         h,

@@ -28,6 +28,39 @@ TEST(Encoding, ChineseTextTakesTwoBytesACharacterInGB18030AndReadsBack) {
     EXPECT_EQ(Utf8ToGB18030("宋体"), "\xCB\xCE\xCC\xE5");
 }
 
+TEST(Encoding, CodesOfBothEditionsAreReadForTheCharactersThatMovedIn2022) {
+    // The 2005 four-byte codes (what Python, Java and older Windows write) and the
+    // 2022 two-byte codes of the same characters.
+    struct Case {
+        const char* Code2005;
+        const char* Code2022;
+        const char* Utf8;
+    };
+    const Case cases[] = {
+        {"\x82\x35\x90\x37", "\xFE\x59", "\u9FB4"}, {"\x82\x35\x90\x38", "\xFE\x61", "\u9FB5"},
+        {"\x82\x35\x91\x34", "\xFE\xA0", "\u9FBB"}, {"\x84\x31\x82\x36", "\xA6\xD9", "\uFE10"},
+        {"\x84\x31\x82\x37", "\xA6\xDB", "\uFE11"}, {"\x84\x31\x83\x35", "\xA6\xF3", "\uFE19"},
+    };
+    // What this system's tables make of the 2022 codes: a system on the 2005 tables
+    // reads them as private use characters, and the 2005 codes are its own anyway.
+    const bool tables2022 = GB18030ToUtf8("\xFE\x59") == "\u9FB4";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Utf8);
+        EXPECT_TRUE(IsGB18030(k.Code2005));
+        EXPECT_EQ(GB18030ToUtf8(k.Code2005), k.Utf8);
+        EXPECT_EQ(GB18030ToUtf8(std::string("a") + k.Code2005 + "b"), std::string("a") + k.Utf8 + "b");
+        if (tables2022) {
+            EXPECT_EQ(GB18030ToUtf8(k.Code2022), k.Utf8);
+            EXPECT_EQ(Utf8ToGB18030(k.Utf8), k.Code2022) << "written as the system's tables write it";
+        }
+        EXPECT_EQ(GB18030ToUtf8(Utf8ToGB18030(k.Utf8)), k.Utf8);
+    }
+    // The codes around a moved run keep their meaning.
+    EXPECT_EQ(GB18030ToUtf8("\x82\x35\x90\x36"), "\u9FB3");
+    EXPECT_EQ(GB18030ToUtf8("\x82\x35\x91\x35"), "\u9FBC");
+    EXPECT_EQ(GB18030ToUtf8("\x84\x31\x83\x36"), "\uFE1A");
+}
+
 TEST(Encoding, InvalidInputRaisesTheConversionError) {
     EXPECT_THROW(Utf8ToGB18030("\xFF\xFE"), EConvertError);
     EXPECT_THROW(GB18030ToUtf8("\x81"), EConvertError);
@@ -65,6 +98,32 @@ std::optional<std::string> Decoded(const std::string& Bytes) {
     }
 }
 
+// The character of a 2005 four-byte code of a character that moved in the 2022
+// edition, when this iconv reads the code as nothing: those are read anyway.
+std::optional<std::string> Moved2005(const std::string& Code) {
+    auto byte = [&](int i) { return static_cast<unsigned char>(Code[i]); };
+    if (Code.size() != 4 || byte(1) < 0x30 || byte(1) > 0x39 || byte(2) < 0x81 || byte(2) > 0xFE || byte(3) < 0x30 ||
+        byte(3) > 0x39 || Iconv("UTF-8", "GB18030", Code))
+        return std::nullopt;
+    const auto linear = [](const std::string& c) {
+        auto b = [&](int i) { return static_cast<unsigned char>(c[i]); };
+        return (b(0) - 0x81) * 12600 + (b(1) - 0x30) * 1260 + (b(2) - 0x81) * 10 + (b(3) - 0x30);
+    };
+    struct TRun {
+        const char* First;
+        char32_t Cp;
+        int Count;
+    };
+    for (const TRun& run : {TRun{"\x84\x31\x82\x36", 0xFE10, 10}, TRun{"\x82\x35\x90\x37", 0x9FB4, 8}}) {
+        const int k = linear(Code) - linear(run.First);
+        if (k < 0 || k >= run.Count) continue;
+        std::string utf8;
+        AppendUtf8(utf8, run.Cp + static_cast<char32_t>(k));
+        return utf8;
+    }
+    return std::nullopt;
+}
+
 TEST(Encoding, GB18030AgreesWithIconvForEveryCharacterAndCode) {
     // Every character of the Basic Multilingual Plane and a stride through the planes above.
     for (char32_t cp = 0x80; cp <= 0x10FFFF; cp += cp < 0x10000 ? 1 : 97) {
@@ -91,7 +150,8 @@ TEST(Encoding, GB18030AgreesWithIconvForEveryCharacterAndCode) {
                 for (int b3 : {0x2F, 0x30, 0x35, 0x39, 0x3A}) {
                     const std::string code{static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2),
                                            static_cast<char>(b3)};
-                    ASSERT_EQ(Decoded(code), Iconv("UTF-8", "GB18030", code))
+                    const std::optional<std::string> moved = Moved2005(code);
+                    ASSERT_EQ(Decoded(code), moved ? moved : Iconv("UTF-8", "GB18030", code))
                         << std::hex << b0 << ' ' << b1 << ' ' << b2 << ' ' << b3;
                 }
     EXPECT_FALSE(Decoded("\xCB\xCE\xCC")) << "a character cut at the end";

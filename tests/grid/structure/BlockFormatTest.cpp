@@ -286,6 +286,13 @@ TEST(BlockCheck, EveryBrokenFieldIsFoundBeforeAnythingIsRead) {
         {"PenStyle7", [=](TCharArray& b) { b[img1 + 4 + cellimage::PenStyle] = 7; }, TBlockFault::BadEnumeration},
         {"FontStyleHighBit", [=](TCharArray& b) { b[img1 + 4 + cellimage::FontStyle] = '\x10'; },
          TBlockFault::BadEnumeration},
+        {"AreaReachingAboveItsCellIsLeftToTheLoad", [=](TCharArray& b) { SetInt32(b, img2 + 4 + cellimage::MergeTop, 1); },
+         TBlockFault::None},
+        {"AreaBelowItsCell", [=](TCharArray& b) { SetInt32(b, img2 + 4 + cellimage::MergeTop, 3),
+                                                    SetInt32(b, img2 + 4 + cellimage::MergeBottom, 4); },
+         TBlockFault::BadArea},
+        {"AreaInsideOut", [=](TCharArray& b) { SetInt32(b, img1 + 4 + cellimage::MergeRight, 0); },
+         TBlockFault::BadArea},
         {"FontNameNotGB18030", [=](TCharArray& b) { b[img1 + 80] = '\xFF'; }, TBlockFault::BadText},
         {"HalfACharacter", [=](TCharArray& b) { b[img1 + 80 + 5] = '\x81'; }, TBlockFault::BadText},
     };
@@ -296,6 +303,23 @@ TEST(BlockCheck, EveryBrokenFieldIsFoundBeforeAnythingIsRead) {
         const TBlockCheck check = CheckBlock(bytes);
         EXPECT_EQ(check.Fault, k.Fault) << BlockFaultName(check.Fault) << " at " << check.Offset;
     }
+}
+
+TEST(BlockCheck, TextsWrittenWithThe2005CodesOfMovedCharactersAreRead) {
+    // Another program on the 2005 tables writes U+9FB4 and U+FE10 as four-byte codes.
+    TCellInfo base;
+    base.ForeText = "x12345678y";
+    TCharArray block = BlockOf({1, 1, 1, 1}, base);
+    const std::string_view bytes(block.data(), block.size());
+    const size_t at = bytes.find("12345678");
+    ASSERT_NE(at, std::string_view::npos);
+    std::memcpy(block.data() + at, "\x82\x35\x90\x37\x84\x31\x82\x36", 8);
+    const TBlockCheck check = CheckBlock(block);
+    ASSERT_TRUE(check) << BlockFaultName(check.Fault) << " at " << check.Offset;
+    TBlockReader reader(block);
+    TCellInfo info;
+    reader.Next(info);
+    EXPECT_EQ(info.ForeText, "x\u9FB4\uFE10y");
 }
 
 TEST(BlockCheck, PaddingBytesAreNotSignificant) {

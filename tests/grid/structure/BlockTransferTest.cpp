@@ -118,7 +118,8 @@ TEST_F(BlockTransfer, RangeWhoseClampedCornersCrossCopiesAHeaderThatPastesNothin
     EXPECT_EQ(All(Grid()), before);
     EXPECT_EQ(Grid().SelectedRange(), selection);
     EXPECT_TRUE(pastes_.empty());
-    EXPECT_EQ(MessageCount(), 0u);
+    ASSERT_EQ(MessageCount(), 1u) << "counts of no cells are refused as any malformed block";
+    EXPECT_EQ(Platform().Messages[0].Text, SCannotPaste);
 }
 
 TEST_F(BlockTransfer, ImagesFollowColumnByColumn) {
@@ -358,6 +359,8 @@ TEST_F(BlockTransfer, BrokenBlocksFromOutsideAreRefusedBeforeAnythingChanges) {
         {"BadDataStyle", [&](TCharArray& b) { b[second + 4] = 9; }},
         {"InvalidGB18030", [&](TCharArray& b) { b[second + 84 + 4] = '\x80'; }},
         {"SourceOutsideAnyGrid", [&](TCharArray& b) { set32(b, 0, 256); }},
+        {"AreaAwayFromItsCell", [&](TCharArray& b) { set32(b, second + 4 + 2, 5), set32(b, second + 4 + 10, 6); }},
+        {"AreaInsideOut", [&](TCharArray& b) { set32(b, second + 4 + 2, 2); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
@@ -365,9 +368,11 @@ TEST_F(BlockTransfer, BrokenBlocksFromOutsideAreRefusedBeforeAnythingChanges) {
         k.Break(bytes);
         PutOnClipboard(bytes);
         const std::string before = All(Grid());
+        const size_t messages = MessageCount();
         Grid().PasteCells({5, 5});
         EXPECT_EQ(All(Grid()), before);
-        EXPECT_EQ(MessageCount(), 0u);
+        ASSERT_EQ(MessageCount(), messages + 1) << "refused with the paste message";
+        EXPECT_EQ(Platform().Messages.back().Text, SCannotPaste);
         EXPECT_TRUE(pastes_.empty());
         EXPECT_TRUE(Grid().BlockBuffer().empty());
     }

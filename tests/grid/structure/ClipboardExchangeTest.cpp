@@ -142,6 +142,25 @@ TEST_F(ClipboardExchange, TextRoundTripKeepsTextsAndLeavesFormatsAndMerges) {
     EXPECT_EQ(Grid().CellAt(4, 4).Color, 0x123456) << "text carries no formats";
 }
 
+TEST_F(ClipboardExchange, TextPasteLeavesTheCoveredCellsOfMergedAreasEmpty) {
+    // (2, 2, 3, 3) is merged in the destination; the text holds a text for each place.
+    MergeForTest(Grid(), {2, 2, 3, 3});
+    PutMime("text/plain", "a\tb\tc\nd\te\tf\n");
+    Grid().PasteCells({1, 2});
+    ASSERT_EQ(pastes_, 1);
+    EXPECT_EQ(Platform().Messages.size(), 0u);
+    EXPECT_EQ(Fore(1, 2), "a");
+    EXPECT_EQ(Fore(2, 2), "b") << "the master takes its text";
+    EXPECT_EQ(Fore(1, 3), "d");
+    for (TCellCoord covered : {TCellCoord{3, 2}, TCellCoord{2, 3}, TCellCoord{3, 3}})
+        EXPECT_EQ(Fore(covered.X, covered.Y), "") << covered.X << "," << covered.Y;
+    // Nothing comes back when the area is split.
+    Grid().SplitCells({2, 2, 3, 3});
+    EXPECT_EQ(Fore(3, 2), "");
+    EXPECT_EQ(Fore(2, 3), "");
+    EXPECT_EQ(Fore(3, 3), "");
+}
+
 TEST_F(ClipboardExchange, TextsTheCellsRefuseAreCountedInOneMessage) {
     for (int32_t c = 1; c <= 3; ++c) Grid().GetCellInfo(c, 2).DataStyle = dsNumber;
     PutMime("text/plain", "abc\t12.5\tzz\n");
@@ -195,6 +214,21 @@ TEST_F(ClipboardExchange, HtmlIsPreferredAndTextIsTheFallback) {
     EXPECT_TRUE(Grid().CanPasteCells());
     Grid().PasteCells({1, 1});
     EXPECT_EQ(Fore(1, 1), "beside");
+}
+
+TEST_F(ClipboardExchange, HtmlBeyondWhatTheReaderTakesIsRefusedWithTheMessage) {
+    // One cell whose tag has more attributes than the parser is given.
+    std::string html = "<table><tr><td";
+    for (int i = 0; i < 100; ++i) html += " a" + std::to_string(i);
+    html += ">x</td></tr></table>";
+    Platform().EmptyClipboard();
+    Platform().SetClipboardMime("text/html", html);
+    Platform().SetClipboardMime("text/plain", "x");
+    Grid().PasteCells({1, 1});
+    ASSERT_EQ(Platform().Messages.size(), 1u);
+    EXPECT_EQ(Platform().Messages[0].Text, SCannotPaste);
+    EXPECT_EQ(Fore(1, 1), "") << "not the text beside it either";
+    EXPECT_EQ(pastes_, 0);
 }
 
 TEST_F(ClipboardExchange, HugeOrGarbageClipboardsNeverWriteOutsideTheGrid) {

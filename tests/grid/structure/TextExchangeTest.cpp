@@ -288,11 +288,14 @@ TEST(TextExchangeHtml, HostileTablesAreCutOrRefusedWithinTheLimits) {
     EXPECT_EQ(unclosed->Cols, 2);
     EXPECT_EQ(unclosed->Rows, 2);
     EXPECT_EQ(unclosed->At(1, 0).Text, "two");
-    // Deep nesting costs no stack.
-    std::string deep = "<table><tr><td>";
-    for (int i = 0; i < 100000; ++i) deep += "<span>";
-    deep += "deep</td></tr></table>";
-    EXPECT_TRUE(ReadHtml(deep));
+    // Nesting costs no stack: as deep as the limit is read, deeper is refused.
+    auto nested = [](int Depth) {
+        std::string deep = "<table><tr><td>";
+        for (int i = 0; i < Depth; ++i) deep += "<span>";
+        return deep + "deep</td></tr></table>";
+    };
+    EXPECT_TRUE(ReadHtml(nested(200)));
+    EXPECT_TRUE(ReadHtmlDocument(nested(100000)).Refused);
     // Too many cells for the limits: refused whole.
     TExchangeLimits limits;
     limits.MaxCells = 1000;
@@ -300,6 +303,91 @@ TEST(TextExchangeHtml, HostileTablesAreCutOrRefusedWithinTheLimits) {
     limits = {};
     limits.MaxCols = 10;
     EXPECT_FALSE(ReadHtml("<table><tr><td colspan=11>a</td></tr></table>", limits));
+}
+
+// The shapes that made libxml2 (or the reader) slower than the document is long:
+// each is read up to its bound and refused past it, never cut silently.
+TEST(TextExchangeHtml, DocumentsBeyondWhatTheParserIsGivenAreRefused) {
+    auto tagWith = [](int Attributes, std::string_view Name = "a") {
+        std::string tag = "<table><tr><td";
+        for (int i = 0; i < Attributes; ++i) tag += " " + std::string(Name) + std::to_string(i) + "=\"v\"";
+        return tag + ">x</td></tr></table>";
+    };
+    TExchangeLimits limits;
+    struct TCase {
+        const char* Name;
+        std::string Html;
+        bool Refused;
+    };
+    // Stray end tags before the table (the reading stops where the table ends).
+    std::string manyErrors;
+    for (int i = 0; i < 80000; ++i) manyErrors += "</b>";  // 320 KB: one error every four bytes
+    manyErrors += tagWith(1);
+    std::string fewErrors = std::string(200000, ' ');
+    for (int i = 0; i < 2000; ++i) fewErrors += "</b>";
+    fewErrors += tagWith(1);
+    std::string scriptText = "<script>if (a <b c d e f g h i j k l m n o p q r s t u v w x y z";
+    for (int i = 0; i < 100; ++i) scriptText += " w" + std::to_string(i);
+    scriptText += ") {}</script>" + tagWith(2);
+    std::string utf16;
+    for (char c : tagWith(65)) utf16 += std::string{c, '\0'};
+    const TCase cases[] = {
+        {"AttributesUpToTheLimit", tagWith(limits.MaxHtmlAttributes), false},
+        {"OneAttributeTooMany", tagWith(limits.MaxHtmlAttributes + 1), true},
+        {"RepeatedAttributes", [] {
+             std::string t = "<table><tr><td";
+             for (int i = 0; i < 80000; ++i) t += " a";
+             return t + ">x</td></tr></table>";
+         }(), true},
+        {"AttributesInAQuotedValueAreText", "<table><tr><td title=\"" + std::string(500, ' ') + "a b c d e f g h i j k "
+                                            "l m n o p q r s t u v w x y z 1 2 3 4 5 6 7 8 9 a b c d e f g h i j k l m n "
+                                            "o p q r s t u v w x y z 1 2 3 4 5\">x</td></tr></table>", false},
+        {"AttributesInACommentAreText", "<!-- <p" + std::string(10, ' ') + tagWith(100).substr(14) + " -->" + tagWith(1),
+         false},
+        {"ScriptTextIsNotMarkup", scriptText, false},
+        {"Utf16MarkupIsCountedToo", utf16, true},
+        {"FewErrorsForItsSize", fewErrors, false},
+        {"AnErrorEveryFourBytes", manyErrors, true},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const THtmlReading r = ReadHtmlDocument(k.Html, limits);
+        EXPECT_EQ(r.Refused, k.Refused);
+        EXPECT_EQ(r.Table.has_value(), !k.Refused);
+    }
+    // The size bound, and a table beyond the cell limits, are refusals as well.
+    limits.MaxTextBytes = 100;
+    EXPECT_TRUE(ReadHtmlDocument(tagWith(10), limits).Refused);
+    limits = {};
+    limits.MaxCells = 4;
+    EXPECT_TRUE(ReadHtmlDocument("<table><tr><td colspan=5>a</td></tr></table>", limits).Refused);
+    // No table at all is no refusal.
+    EXPECT_FALSE(ReadHtmlDocument("<p>text</p>").Refused);
+}
+
+TEST(TextExchangeHtml, StyleRulesAreReadWholeAndNamedInAnyNumber) {
+    // A rule spread over several style elements and longer than 64 KB in all: its
+    // last declaration still counts. Classes apply in the order named, rows too.
+    std::string html = "<style>.big { color: red }</style><style>.big {";
+    for (int i = 0; i < 8000; ++i) html += " font-size: 9pt;";
+    html += " }</style><style>td.big { color: blue } .b2 { font-weight: bold } .r { background: #00ff00 }</style>"
+            "<table>";
+    for (int r = 0; r < 3; ++r) {
+        html += "<tr class=\"r\"><td class=\"";
+        for (int i = 0; i < 300; ++i) html += "big ";
+        html += "b2\">" + std::to_string(r) + "</td></tr>";
+    }
+    html += "</table>";
+    const auto t = ReadHtml(html);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->Rows, 3);
+    for (int32_t r = 0; r < 3; ++r) {
+        const TExchangeFormat& f = t->At(0, r).Format;
+        EXPECT_EQ(f.FontColor, std::optional<uint32_t>(0x0000FF)) << r;
+        EXPECT_EQ(f.FontSize, std::optional<int32_t>(9)) << r;
+        EXPECT_EQ(f.Bold, std::optional<bool>(true)) << r;
+        EXPECT_EQ(f.Background, std::optional<uint32_t>(0x00FF00)) << "the row's class, row " << r;
+    }
 }
 
 TEST(TextExchangeHtml, CssColoursInTheirCommonForms) {

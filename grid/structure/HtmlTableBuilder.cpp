@@ -1,26 +1,25 @@
 // Reads the first table of an HTML document into a TExchangeTable. The document
 // comes as a stream of element starts, ends and texts (HtmlEvents_p.h) from
-// libxml2's HTML parser (recovering from bad markup, never touching the network,
-// honouring a declared charset). The table is gathered as the stream passes, without a tree,
-// and the reading stops where the table ends.
+// libxml2's HTML parser (HtmlLibxml.cpp), bounded before it gets there; the table
+// is gathered as the stream passes, without a tree, and the reading stops where
+// the table ends.
 //
 // A cell's format is gathered from the outside in: <style> class rules (as office
-// programs write them), the row's and the cell's legacy attributes, the cell's
-// inline CSS, then the formatting markup inside the cell (<b>, <font>, styled
-// <span>...), each later source overriding the one before. Each of these sources
-// only ever sets fields, so what one start tag sets is worked out once per
-// distinct tag and laid over the format (large tables repeat the same few tags).
-#include <libxml/HTMLparser.h>
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-
+// programs write them; HtmlCss.cpp reads each rule once), the row's and the cell's
+// legacy attributes, the cell's inline CSS, then the formatting markup inside the
+// cell (<b>, <font>, styled <span>...), each later source overriding the one
+// before. Each of these sources only ever sets fields, so what one start tag sets
+// is worked out once per distinct tag and laid over the format (large tables
+// repeat the same few tags, rows as much as cells).
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <deque>
-#include <map>
+#include <optional>
+#include <span>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "grid/structure/HtmlCss_p.h"
 #include "grid/structure/HtmlEvents_p.h"
 #include "grid/structure/TextExchange.h"
 
@@ -28,125 +27,15 @@ namespace tavo {
 
 namespace {
 
+using html::Lower;
+using html::Overlay;
 using html::TAttr;
+using html::Trim;
+using html::TStyleRules;
 
 // Spans beyond these are cut, as browsers cut them.
 constexpr int32_t MaxColSpan = 1000;
 constexpr int32_t MaxRowSpan = 65534;
-
-std::string Lower(std::string_view S) {
-    std::string out(S);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
-std::string_view Trim(std::string_view S) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
-    while (!S.empty() && ws(S.front())) S.remove_prefix(1);
-    while (!S.empty() && ws(S.back())) S.remove_suffix(1);
-    return S;
-}
-
-// A length as points: "11pt", "11.0pt", "15px", "1.2em" (of 12pt), a bare number as pixels.
-std::optional<double> LengthPoints(std::string_view V) {
-    V = Trim(V);
-    size_t i = 0;
-    double n = 0, scale = 1;
-    bool digits = false, point = false;
-    while (i < V.size() && ((V[i] >= '0' && V[i] <= '9') || (V[i] == '.' && !point))) {
-        if (V[i] == '.') {
-            point = true;
-        } else {
-            digits = true;
-            if (point) {
-                scale /= 10;
-                n += (V[i] - '0') * scale;
-            } else if (n < 1e6) {
-                n = n * 10 + (V[i] - '0');
-            }
-        }
-        ++i;
-    }
-    if (!digits) return std::nullopt;
-    const std::string unit = Lower(Trim(V.substr(i)));
-    if (unit == "pt") return n;
-    if (unit == "px" || unit.empty()) return n * 0.75;
-    if (unit == "em" || unit == "rem") return n * 12;
-    if (unit == "%") return n * 12 / 100;
-    return std::nullopt;
-}
-
-void ApplyBorder(TExchangeFormat& F, int Side, std::string_view V) {
-    const std::string v = Lower(Trim(V));
-    if (v.empty()) return;
-    if (v.find("none") != std::string::npos || v.find("hidden") != std::string::npos) {
-        F.Border[Side] = false;
-        return;
-    }
-    const auto w = LengthPoints(v.substr(0, v.find(' ')));
-    if (w && *w <= 0) {
-        F.Border[Side] = false;
-        return;
-    }
-    F.Border[Side] = true;
-    if (w) F.BorderWidth = std::max(1, static_cast<int32_t>(std::lround(*w * 4 / 3)));
-}
-
-void ApplyCss(TExchangeFormat& F, std::string_view Css) {
-    size_t pos = 0;
-    while (pos < Css.size()) {
-        size_t end = Css.find(';', pos);
-        if (end == std::string_view::npos) end = Css.size();
-        const std::string_view decl = Css.substr(pos, end - pos);
-        pos = end + 1;
-        const size_t colon = decl.find(':');
-        if (colon == std::string_view::npos) continue;
-        const std::string name = Lower(Trim(decl.substr(0, colon)));
-        std::string_view value = Trim(decl.substr(colon + 1));
-        if (const size_t imp = value.find("!important"); imp != std::string_view::npos) value = Trim(value.substr(0, imp));
-        const std::string low = Lower(value);
-        if (name == "font-family") {
-            std::string_view first = value.substr(0, value.find(','));
-            first = Trim(first);
-            if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"')) first = first.substr(1, first.size() - 2);
-            if (!first.empty()) F.FontName = std::string(first);
-        } else if (name == "font-size") {
-            if (auto p = LengthPoints(value); p && *p >= 1 && *p <= 1638) F.FontSize = static_cast<int32_t>(std::lround(*p));
-        } else if (name == "font-weight") {
-            if (low == "bold" || low == "bolder") F.Bold = true;
-            else if (low == "normal" || low == "lighter") F.Bold = false;
-            else if (!low.empty() && low[0] >= '1' && low[0] <= '9') F.Bold = std::atoi(low.c_str()) >= 600;
-        } else if (name == "font-style") {
-            F.Italic = low == "italic" || low == "oblique";
-        } else if (name == "text-decoration" || name == "text-decoration-line") {
-            F.Underline = low.find("underline") != std::string::npos;
-        } else if (name == "color") {
-            if (auto c = ParseCssColor(value)) F.FontColor = c;
-        } else if (name == "background-color" || name == "background") {
-            if (auto c = ParseCssColor(value.substr(0, value.find(' ')))) F.Background = c;
-        } else if (name == "text-align") {
-            if (low == "left" || low == "start" || low == "justify") F.HAlign = 0;
-            else if (low == "center") F.HAlign = 1;
-            else if (low == "right" || low == "end") F.HAlign = 2;
-        } else if (name == "vertical-align") {
-            if (low == "top") F.VAlign = 0;
-            else if (low == "middle") F.VAlign = 1;
-            else if (low == "bottom") F.VAlign = 2;
-        } else if (name == "border") {
-            for (int s = 0; s < 4; ++s) ApplyBorder(F, s, value);
-        } else if (name == "border-top") {
-            ApplyBorder(F, 0, value);
-        } else if (name == "border-left") {
-            ApplyBorder(F, 1, value);
-        } else if (name == "border-bottom") {
-            ApplyBorder(F, 2, value);
-        } else if (name == "border-right") {
-            ApplyBorder(F, 3, value);
-        }
-    }
-}
-
 
 // The first attribute of that name (in lower case, as attribute names come), as
 // libxml2 keeps only the first of repeated ones.
@@ -170,66 +59,6 @@ void ApplyAlignAttrs(TExchangeFormat& F, std::span<const TAttr> Attrs) {
         if (v == "top") F.VAlign = 0;
         else if (v == "middle" || v == "center") F.VAlign = 1;
         else if (v == "bottom") F.VAlign = 2;
-    }
-}
-
-// The rules of <style> elements: ".class" and "td"/"th" selectors only.
-using TStyleRules = std::map<std::string, std::string>;
-
-void ReadStyleSheet(std::string Text, TStyleRules& Rules) {
-    // Comments, and the "<!--" "-->" office programs wrap style sheets in, dropped in one pass.
-    {
-        std::string kept;
-        kept.reserve(Text.size());
-        for (size_t i = 0; i < Text.size();) {
-            if (Text.compare(i, 2, "/*") == 0) {
-                const size_t e = Text.find("*/", i + 2);
-                i = e == std::string::npos ? Text.size() : e + 2;
-            } else if (Text.compare(i, 4, "<!--") == 0) {
-                i += 4;
-            } else if (Text.compare(i, 3, "-->") == 0) {
-                i += 3;
-            } else {
-                kept += Text[i++];
-            }
-        }
-        Text.swap(kept);
-    }
-    size_t pos = 0;
-    while (pos < Text.size()) {
-        const size_t open = Text.find('{', pos);
-        if (open == std::string::npos) break;
-        const size_t close = Text.find('}', open);
-        const std::string_view selectors = std::string_view(Text).substr(pos, open - pos);
-        const std::string decls = Text.substr(open + 1, (close == std::string::npos ? Text.size() : close) - open - 1);
-        size_t s = 0;
-        while (s <= selectors.size()) {
-            size_t comma = selectors.find(',', s);
-            if (comma == std::string_view::npos) comma = selectors.size();
-            std::string sel = Lower(Trim(selectors.substr(s, comma - s)));
-            if (sel.rfind("td.", 0) == 0 || sel.rfind("th.", 0) == 0) sel = sel.substr(2);
-            if (sel == "td" || sel == "th" || (sel.size() > 1 && sel[0] == '.' && sel.find_first_of(" >:[") == std::string::npos))
-                if (std::string& rule = Rules[sel]; rule.size() < 65536) rule += decls + ";";  // every cell reads it
-            s = comma + 1;
-        }
-        if (close == std::string::npos) break;
-        pos = close + 1;
-    }
-}
-
-void ApplyClasses(TExchangeFormat& F, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
-    auto cls = Attr(Attrs, "class");
-    if (!cls) return;
-    const std::string list = Lower(*cls);
-    size_t p = 0;
-    while (p < list.size()) {
-        const size_t e = std::min(list.find(' ', p), list.size());
-        if (e > p) {
-            std::string key(".");
-            key.append(list, p, e - p);
-            if (auto it = Rules.find(key); it != Rules.end()) ApplyCss(F, it->second);
-        }
-        p = e + 1;
     }
 }
 
@@ -259,33 +88,15 @@ void ApplyInline(TExchangeFormat& F, std::string_view Name, std::span<const TAtt
             }
         }
     }
-    ApplyClasses(F, Attrs, Rules);
-    if (auto style = Attr(Attrs, "style")) ApplyCss(F, *style);
+    if (auto cls = Attr(Attrs, "class")) Rules.ApplyClasses(F, *cls);
+    if (auto style = Attr(Attrs, "style")) html::ApplyCss(F, *style);
 }
 
 // A row's or a cell's own attributes: classes, legacy attributes, inline CSS.
 void ApplyBoxAttrs(TExchangeFormat& F, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
-    ApplyClasses(F, Attrs, Rules);
+    if (auto cls = Attr(Attrs, "class")) Rules.ApplyClasses(F, *cls);
     ApplyAlignAttrs(F, Attrs);
-    if (auto s = Attr(Attrs, "style")) ApplyCss(F, *s);
-}
-
-// Lays what a source set over F.
-void Overlay(TExchangeFormat& F, const TExchangeFormat& Set) {
-    auto put = [](auto& to, const auto& from) {
-        if (from) to = from;
-    };
-    put(F.FontName, Set.FontName);
-    put(F.FontSize, Set.FontSize);
-    put(F.Bold, Set.Bold);
-    put(F.Italic, Set.Italic);
-    put(F.Underline, Set.Underline);
-    put(F.FontColor, Set.FontColor);
-    put(F.Background, Set.Background);
-    put(F.HAlign, Set.HAlign);
-    put(F.VAlign, Set.VAlign);
-    for (int s = 0; s < 4; ++s) put(F.Border[s], Set.Border[s]);
-    put(F.BorderWidth, Set.BorderWidth);
+    if (auto s = Attr(Attrs, "style")) html::ApplyCss(F, *s);
 }
 
 // p, div, li, tr, h1 to h6, table, ul, ol, pre.
@@ -312,7 +123,8 @@ int32_t SpanAttr(std::span<const TAttr> Attrs, std::string_view Name, int32_t Ma
 // What the start tags of one kind set, by the attributes that matter to them.
 class TFormatCache {
 public:
-    enum TKind { kBox, kInline };
+    // Rows and cells read the same attributes; each kind keeps its own last tag.
+    enum TKind { kBox, kRow, kInline };
     const TExchangeFormat& Get(TKind Kind, std::string_view Name, std::span<const TAttr> Attrs, const TStyleRules& Rules) {
         // Large tables repeat the same tag cell after cell: first the tag before.
         TLast& last = last_[Kind];
@@ -320,9 +132,9 @@ public:
         static constexpr std::string_view boxAttrs[] = {"class", "bgcolor", "align", "valign", "style"};
         static constexpr std::string_view inlineAttrs[] = {"class", "style", "face", "color", "size"};
         key_.clear();
-        key_ += static_cast<char>(Kind);
+        key_ += static_cast<char>(Kind == kInline ? kInline : kBox);  // a row's tag sets what a cell's does
         if (Kind == kInline) AppendSized(Name);
-        for (std::string_view a : Kind == kBox ? std::span(boxAttrs) : std::span(inlineAttrs)) {
+        for (std::string_view a : Kind != kInline ? std::span(boxAttrs) : std::span(inlineAttrs)) {
             if (auto v = Attr(Attrs, a)) {
                 key_ += '+';
                 AppendSized(*v);
@@ -335,7 +147,7 @@ public:
             found = &it->second;
         } else {
             TExchangeFormat f;
-            if (Kind == kBox) ApplyBoxAttrs(f, Attrs, Rules);
+            if (Kind != kInline) ApplyBoxAttrs(f, Attrs, Rules);
             else ApplyInline(f, Name, Attrs, Rules);
             // A document of ever different tags is read without keeping them all.
             if (map_.size() >= 4096) {
@@ -374,8 +186,8 @@ private:
     }
     std::string key_;
     std::unordered_map<std::string, TExchangeFormat> map_;
-    TLast last_[2];
-    TExchangeFormat spare_[2];
+    TLast last_[3];
+    TExchangeFormat spare_[3];
 };
 
 // Gathers the first table from the stream: the <style> rules before it, its rows
@@ -424,8 +236,7 @@ public:
         } else if (Name == "tr") {
             if (static_cast<int64_t>(++rows_) > limits_.MaxRows) return Refuse();
             rowDepth_ = depth_;
-            rowFormat_ = TExchangeFormat{};
-            ApplyBoxAttrs(rowFormat_, Attrs, rules_);
+            rowFormat_ = cache_.Get(TFormatCache::kRow, Name, Attrs, rules_);
         }
         return true;
     }
@@ -435,7 +246,8 @@ public:
         const int d = depth_--;
         if (phase_ == TPhase::Before) {
             if (d == styleDepth_) {
-                ReadStyleSheet(std::move(styleText_), rules_);
+                rules_.Read(styleText_);
+                styleText_.clear();
                 styleDepth_ = -1;
             }
             return true;
@@ -477,7 +289,10 @@ public:
         return true;
     }
 
+    // The table gathered; nullopt when there is none or it is refused.
     std::optional<TExchangeTable> Finish();
+    // True when the table was found beyond the limits (refused whole).
+    bool Refused() const { return refused_; }
 
 private:
     enum class TPhase { Before, Table, Done };
@@ -495,11 +310,11 @@ private:
     void BeginTable(std::span<const TAttr> Attrs) {
         phase_ = TPhase::Table;
         tableDepth_ = depth_;
-        ApplyClasses(tableFormat_, Attrs, rules_);
+        if (auto cls = Attr(Attrs, "class")) rules_.ApplyClasses(tableFormat_, *cls);
         if (auto s = Attr(Attrs, "style")) {
             // Only what a table passes on to its cells' text.
             TExchangeFormat t;
-            ApplyCss(t, *s);
+            html::ApplyCss(t, *s);
             tableFormat_.FontName = t.FontName;
             tableFormat_.FontSize = t.FontSize;
             tableFormat_.FontColor = t.FontColor;
@@ -507,8 +322,8 @@ private:
             tableFormat_.Italic = t.Italic;
             tableFormat_.Underline = t.Underline;
         }
-        if (auto it = rules_.find("td"); it != rules_.end()) ApplyCss(tdRule_, it->second);
-        if (auto it = rules_.find("th"); it != rules_.end()) ApplyCss(thRule_, it->second);
+        if (const TExchangeFormat* td = rules_.Find("td")) tdRule_ = *td;
+        if (const TExchangeFormat* th = rules_.Find("th")) thRule_ = *th;
     }
 
     bool BeginCell(std::string_view Name, std::span<const TAttr> Attrs) {
@@ -584,7 +399,10 @@ std::optional<TExchangeTable> TTableBuilder::Finish() {
                 cs = k;
                 break;
             }
-        if (int64_t{col} + cs > limits_.MaxCols) return std::nullopt;
+        if (int64_t{col} + cs > limits_.MaxCols) {
+            Refuse();
+            return std::nullopt;
+        }
         for (int32_t k = 1; k < rs; ++k) {
             bool clash = false;
             for (int32_t j = 0; j < cs && !clash; ++j) clash = isTaken(col + j, r + k);
@@ -595,7 +413,10 @@ std::optional<TExchangeTable> TTableBuilder::Finish() {
         }
         width = std::max(width, col + cs);
         takenCells += int64_t{cs} * rs;
-        if (takenCells > limits_.MaxCells || int64_t{width} * nRows > limits_.MaxCells) return std::nullopt;
+        if (takenCells > limits_.MaxCells || int64_t{width} * nRows > limits_.MaxCells) {
+            Refuse();
+            return std::nullopt;
+        }
         for (int32_t k = 0; k < rs; ++k) {
             auto& line = taken[r + k];
             if (static_cast<int32_t>(line.size()) < col + cs) line.resize(col + cs, 0);
@@ -636,78 +457,24 @@ std::optional<TExchangeTable> TTableBuilder::Finish() {
     return out;
 }
 
-// ---------------------------------------------------------------- libxml2
-
-struct TLibxmlRun {
-    html::TSink& Sink;
-    xmlParserCtxtPtr Ctxt;
-    bool Stopped = false;
-    std::vector<TAttr> Attrs;
-
-    void Stop() {
-        // libxml2 still closes the open elements after a stop; those are not passed on.
-        Stopped = true;
-        xmlStopParser(Ctxt);
-    }
-};
-
-std::string_view View(const xmlChar* S) {
-    return S ? std::string_view(reinterpret_cast<const char*>(S)) : std::string_view();
-}
-
-void OnStart(void* User, const xmlChar* Name, const xmlChar** Atts) {
-    auto& run = *static_cast<TLibxmlRun*>(User);
-    if (run.Stopped) return;
-    run.Attrs.clear();
-    for (size_t i = 0; Atts && Atts[i]; i += 2) run.Attrs.push_back({View(Atts[i]), View(Atts[i + 1])});
-    if (!run.Sink.Start(View(Name), run.Attrs)) run.Stop();
-}
-
-void OnEnd(void* User, const xmlChar* Name) {
-    auto& run = *static_cast<TLibxmlRun*>(User);
-    if (!run.Stopped && !run.Sink.End(View(Name))) run.Stop();
-}
-
-void OnText(void* User, const xmlChar* Text, int Len) {
-    auto& run = *static_cast<TLibxmlRun*>(User);
-    if (!run.Stopped && Len > 0 &&
-        !run.Sink.Text(std::string_view(reinterpret_cast<const char*>(Text), static_cast<size_t>(Len))))
-        run.Stop();
-}
-
 }  // namespace
 
-void html::ParseWithLibxml(std::string_view Html, TSink& Sink) {
-    if (Html.size() > static_cast<size_t>(INT32_MAX)) return;
-    // As htmlReadMemory sets a parser up, with handlers of our own in place of the tree builder's.
-    xmlInitParser();
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(Html.data(), static_cast<int>(Html.size()));
-    if (!ctxt) return;
-    TLibxmlRun run{Sink, ctxt, false, {}};
-    if (ctxt->sax) {
-        xmlSAXHandlerV1 handler{};
-        handler.startElement = OnStart;
-        handler.endElement = OnEnd;
-        handler.characters = OnText;
-        handler.cdataBlock = OnText;  // the content of <style> and <script>
-        handler.initialized = 1;
-        std::memcpy(ctxt->sax, &handler, sizeof handler);
+THtmlReading ReadHtmlDocument(std::string_view Html, const TExchangeLimits& Limits) {
+    THtmlReading out;
+    TTableBuilder builder(Limits);
+    const html::TParseBounds bounds{std::min<size_t>(Limits.MaxTextBytes, INT32_MAX), Limits.MaxHtmlAttributes,
+                                    Limits.MaxHtmlDepth};
+    if (!html::ParseWithLibxml(Html, builder, bounds)) {
+        out.Refused = true;
+        return out;
     }
-    ctxt->userData = &run;
-    htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                                 HTML_PARSE_NODEFDTD | HTML_PARSE_COMPACT);
-    ctxt->html = 1;
-    htmlParseDocument(ctxt);
-    if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
-    ctxt->myDoc = nullptr;
-    xmlFreeParserCtxt(ctxt);
+    out.Table = builder.Finish();
+    out.Refused = builder.Refused();
+    return out;
 }
 
 std::optional<TExchangeTable> ReadHtml(std::string_view Html, const TExchangeLimits& Limits) {
-    if (Html.size() > Limits.MaxTextBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
-    TTableBuilder builder(Limits);
-    html::ParseWithLibxml(Html, builder);
-    return builder.Finish();
+    return ReadHtmlDocument(Html, Limits).Table;
 }
 
 }  // namespace tavo
