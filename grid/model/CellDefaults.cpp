@@ -87,15 +87,6 @@ void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, std::string_view Va
     RepaintGrid();
 }
 
-namespace {
-TCellRange ClampToDataCells(TCellRange Range, int32_t ColCount, int32_t RowCount) {
-    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
-    ClampCell(tl, 1, 1, ColCount - 1, RowCount - 1);
-    ClampCell(br, 1, 1, ColCount - 1, RowCount - 1);
-    return {tl.X, tl.Y, br.X, br.Y};
-}
-}  // namespace
-
 void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, int32_t Value) {
     TUndoGuard undo(*this);
     const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
