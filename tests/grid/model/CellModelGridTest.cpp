@@ -3,6 +3,7 @@
 // records moved without being rewritten read their new coordinates everywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -186,11 +187,18 @@ TEST_F(CellModelGridTest, TheGridsOwnTextHandOversAreNotLoggedAsHostHandOuts) {
     grid.SetColCount(8);
     grid.SetRowCount(8);
     grid.SetForeText(2, 2, "x");
-    grid.OnSetForeText = [](TObject*, int32_t, int32_t, TText& Value) { Value = TText("cleared"); };
-    grid.OnSetBackText = [](TObject*, int32_t, int32_t, TText& Value) { Value = TText("back"); };
+    size_t mostPending = 0;  // what the log held while a handler ran
+    grid.OnSetForeText = [&](TObject*, int32_t, int32_t, TText& Value) {
+        mostPending = std::max(mostPending, grid.CellModel().PendingSuspects());
+        Value = TText("cleared");
+    };
+    grid.OnSetBackText = [&](TObject*, int32_t, int32_t, TText& Value) {
+        mostPending = std::max(mostPending, grid.CellModel().PendingSuspects());
+        Value = TText("back");
+    };
     (void)grid.CellModel().Index();  // nothing pending from before
     grid.ClearCells({1, 1, 6, 6});
-    EXPECT_EQ(grid.CellModel().PendingSuspects(), 0u);
+    EXPECT_EQ(mostPending, 0u);
     EXPECT_EQ(grid.CellAt(2, 2).ForeText, "cleared") << "the handler's write lands in the record";
     EXPECT_EQ(grid.CellAt(6, 6).BackText, "back");
 }
