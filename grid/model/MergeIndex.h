@@ -80,6 +80,10 @@ template <typename F>
 void TMergeIndex::ForEachInColumn(int32_t ACol, int32_t Top, int32_t Bottom, F&& Visit) const {
     if (ACol < 0 || static_cast<size_t>(ACol) >= cols_.size() || Top > Bottom) return;
     const TColumn& col = cols_[static_cast<size_t>(ACol)];
+    // Areas of one column are ordered by Top and by Bottom alike, so the first and the
+    // last entry answer in O(1) for rows above or below every area of the column (a
+    // question at the end of a long grid whose areas lie elsewhere costs no search).
+    if (col.empty() || col.begin()->first.Top > Bottom || std::prev(col.end())->second.Bottom < Top) return;
     auto it = col.upper_bound(Top);
     if (it != col.begin()) {
         auto prev = std::prev(it);
