@@ -1,14 +1,17 @@
 // The cell store under load: memory per default cell, growing and shrinking a
-// million rows, and reading every cell through GetCellInfo.
+// million rows, appending rows one at a time, and reading every cell through
+// GetCellInfo.
 //
 //   bench_cellstore --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "grid/TavoGrid.h"
 
 namespace {
@@ -79,6 +82,29 @@ void BM_RowCountShrink(benchmark::State& state) {
                                                          benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RowCountShrink)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A shown 26 x 1,000,000 grid (one row height set, so the row extent arrays exist)
+// grows by one row at a time, SetRowCount(RowCount() + 1), Arg times. Each iteration
+// starts from a fresh grid, whose column lists are exactly full, as after loading.
+void BM_AppendRowsOneByOne(benchmark::State& state) {
+    const int32_t appends = static_cast<int32_t>(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = tavo::bench::NewShownGrid(kCols, kRows);
+        grid->SetRowHeight(7, 50);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int32_t k = 0; k < appends; ++k) grid->SetRowCount(grid->RowCount() + 1);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        if (grid->RowCount() != kRows + appends) state.SkipWithError("the grid did not grow");
+        grid.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_append"] = total / static_cast<double>(state.iterations()) / appends;
+}
+BENCHMARK(BM_AppendRowsOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // GetCellInfo over every cell of the 26 x 1,000,000 grid, column by column and
 // row by row.

@@ -4,6 +4,16 @@
 //    a QImage, beside QStandardItemModel::insertRow(0) on the same cells and a
 //    QTableView render into the same image, in turn within each iteration. The row is
 //    taken away again (DeleteRow / removeRow) outside the timing.
+//  - BM_InsertRowTopAsTheUserWaits/<grows>/<events>: the same pair measured as a user
+//    waits for it, by the thread's CPU time (what the machine's other load does not
+//    change) over 15 insertions, median per side: with grows = 1 the row stays
+//    (both the grid and the model grow by one row each time, as when a user inserts
+//    rows one after another); with events = 1 the view is given its posted events
+//    (QCoreApplication::processEvents) before it renders, as its event loop would:
+//    QTableView lays itself out again there, after insertRow has returned. Wall-clock
+//    medians are reported beside, so the two ways of measuring can be compared.
+//    The variants 0/0 .. 1/1 show which difference from the side-by-side benchmark
+//    above matters; 1/1 is what the user waits for.
 //  - BM_InsertCellDownVsInsertRow: InsertCellDown on one cell and InsertRow on a 26 x
 //    1,000,000 grid, each undone outside the timing; the ratio of the two.
 //  - BM_FillAcross200Columns: FillCells of a 1 x 1,000 source across 200 columns,
@@ -18,9 +28,12 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QtBenchSupport.h"
 #include "grid/TavoGrid.h"
@@ -104,6 +117,79 @@ void BM_InsertRowTopSideBySide(benchmark::State& State) {
 }
 BENCHMARK(BM_InsertRowTopSideBySide)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    const size_t n = V.size();
+    return n == 0 ? 0 : (n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2);
+}
+
+void BM_InsertRowTopAsTheUserWaits(benchmark::State& State) {
+    constexpr int Insertions = 15;
+    const bool grows = State.range(0) != 0, events = State.range(1) != 0;
+    std::vector<double> oursCpu, theirsCpu, oursWall, theirsWall;
+    for (auto _ : State) {
+        State.PauseTiming();
+        headless::Reset();
+        auto grid = MakeGrid(TextCols, TextRows, true);
+        QStandardItemModel model(TextRows, TextCols);
+        for (int32_t r = 0; r < TextRows; ++r)
+            for (int32_t c = 0; c < TextCols; ++c)
+                model.setItem(r, c, new QStandardItem(QString::fromUtf8(TextOf(c + 1, r + 1))));
+        QTableView view;
+        view.setModel(&model);
+        bench::ShapeLikeTheGrid(view, ViewWidth, ViewHeight);
+        QImage image(ViewWidth, ViewHeight, QImage::Format_RGB32);
+        QCoreApplication::processEvents();
+        view.render(&image);
+        PaintGrid(*grid, image);
+        State.ResumeTiming();
+        const TCellRange top{1, 1, TextCols, 1};
+        for (int k = 0; k < Insertions; ++k) {
+            double c0 = ThreadCpuMs();
+            auto t0 = Clock::now();
+            grid->InsertRow(top);
+            PaintGrid(*grid, image);
+            benchmark::DoNotOptimize(image.bits());
+            oursCpu.push_back(ThreadCpuMs() - c0);
+            oursWall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            c0 = ThreadCpuMs();
+            t0 = Clock::now();
+            model.insertRow(0);
+            if (events) QCoreApplication::processEvents();
+            view.render(&image);
+            benchmark::DoNotOptimize(image.bits());
+            theirsCpu.push_back(ThreadCpuMs() - c0);
+            theirsWall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            if (!grows) {
+                grid->DeleteRow(top);
+                model.removeRow(0);
+                if (events) QCoreApplication::processEvents();
+            }
+        }
+        State.PauseTiming();
+        if (grows && (grid->RowCount() != TextRows + 1 + Insertions || model.rowCount() != TextRows + Insertions))
+            State.SkipWithError("the grid or the model did not grow by one row per insertion");
+        grid.reset();
+        State.ResumeTiming();
+    }
+    State.counters["grid_cpu_ms"] = Median(oursCpu);
+    State.counters["tableview_cpu_ms"] = Median(theirsCpu);
+    State.counters["grid_per_tableview_cpu"] = Median(oursCpu) / Median(theirsCpu);
+    State.counters["grid_wall_ms"] = Median(oursWall);
+    State.counters["tableview_wall_ms"] = Median(theirsWall);
+    State.counters["grid_per_tableview_wall"] = Median(oursWall) / Median(theirsWall);
+    State.SetLabel(std::string(grows ? "grows" : "deleted back") + (events ? ", view given its events" : ", no events"));
+}
+BENCHMARK(BM_InsertRowTopAsTheUserWaits)
+    ->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------- a million rows
 

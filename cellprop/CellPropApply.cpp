@@ -3,30 +3,9 @@
 // ApplyCellPropToRange, in the dialog's order, with AutoUpdate off for the batch.
 #include "cellprop/CellProp.h"
 #include "grid/history/UndoRecorder_p.h"
+#include "grid/AutoUpdateOff.h"
 
 namespace tavo {
-
-namespace {
-// Switches AutoUpdate off for a batch of writes and back on however the batch
-// ends, which repaints the whole grid once: a failure half-way still leaves the
-// grid repainted.
-class TAutoUpdateOff {
-public:
-    explicit TAutoUpdateOff(TCustomTavoGrid& Grid) : grid_(Grid) { grid_.SetAutoUpdate(false); }
-    ~TAutoUpdateOff() {
-        try {
-            grid_.SetAutoUpdate(true);
-        } catch (...) {
-            // A repaint that fails while another failure unwinds must not end the program.
-        }
-    }
-    TAutoUpdateOff(const TAutoUpdateOff&) = delete;
-    TAutoUpdateOff& operator=(const TAutoUpdateOff&) = delete;
-
-private:
-    TCustomTavoGrid& grid_;
-};
-}  // namespace
 
 bool TFormCellProp::BtnOkClick() {
     // Nothing is written unless every edit that holds text holds an integer.
@@ -44,7 +23,9 @@ bool TFormCellProp::BtnOkClick() {
 
 void TFormCellProp::ApplyToRange() {
     TUndoGuard undo(*Grid);  // the dialog's changes are one step
-    TAutoUpdateOff batch(*Grid);
+    // AutoUpdate ends True whatever it was: the dialog's writes are always shown,
+    // with one repaint of the whole grid, also when a write fails half-way.
+    TAutoUpdateOff batch(*Grid, true);
     auto apply = [&](TCellPropCode Code, int32_t Value) { Grid->ApplyCellPropToRange(Range, Code, Value); };
     auto applyEdit = [&](const TEditControl& E, TCellPropCode Code) {
         if (!E.Text.empty()) apply(Code, *ParseCellPropInteger(E.Text));

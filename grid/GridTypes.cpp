@@ -1,9 +1,8 @@
 // Small helpers over cell coordinates and ranges.
 #include "grid/GridTypes.h"
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 
 namespace tavo {
 
@@ -36,6 +35,23 @@ bool RangesOverlap(const TCellRange& A, const TCellRange& B) {
     // (and A is not empty).
     return A.Left <= A.Right && A.Top <= A.Bottom && std::max(A.Left, B.Left) <= std::min(A.Right, B.Right) &&
            std::max(A.Top, B.Top) <= std::min(A.Bottom, B.Bottom);
+}
+
+bool RangeContains(const TCellRange& Outer, const TCellRange& Inner) {
+    return Outer.Left <= Inner.Left && Inner.Right <= Outer.Right && Outer.Top <= Inner.Top &&
+           Inner.Bottom <= Outer.Bottom;
+}
+
+TCellRange RangeHull(const TCellRange& A, const TCellRange& B) {
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+            std::max(A.Bottom, B.Bottom)};
+}
+
+TCellRange ClampPastTitles(const TCellRange& Range, int32_t ColCount, int32_t RowCount) {
+    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
+    ClampCell(tl, 1, 1, ColCount - 1, RowCount - 1);
+    ClampCell(br, 1, 1, ColCount - 1, RowCount - 1);
+    return {tl.X, tl.Y, br.X, br.Y};
 }
 
 }  // namespace tavo

@@ -30,12 +30,6 @@ struct TCellRange {
     friend bool operator==(const TCellRange&, const TCellRange&) = default;
 };
 
-// The smallest range holding both A and B.
-inline TCellRange RangeHull(const TCellRange& A, const TCellRange& B) {
-    return {A.Left < B.Left ? A.Left : B.Left, A.Top < B.Top ? A.Top : B.Top, A.Right > B.Right ? A.Right : B.Right,
-            A.Bottom > B.Bottom ? A.Bottom : B.Bottom};
-}
-
 enum TDataStyle : uint8_t { dsText = 0, dsNumber = 1, dsDate = 2, dsTime = 3, dsFormula = 4 };
 
 // 3 x vertical (0 top, 1 middle, 2 bottom) + horizontal (0 left, 1 centre, 2 right).
@@ -111,5 +105,16 @@ bool CellInRange(int32_t ACol, int32_t ARow, const TCellRange& Range);
 void ClampCell(TCellCoord& Cell, int32_t MinX, int32_t MinY, int32_t MaxX, int32_t MaxY);
 // Some cell of A lies in B.
 bool RangesOverlap(const TCellRange& A, const TCellRange& B);
+// Every cell of Inner lies in Outer (Inner's corners do; Inner not empty).
+bool RangeContains(const TCellRange& Outer, const TCellRange& Inner);
+// The smallest range holding A and B: the smaller Left and Top, the larger Right
+// and Bottom. For rectangles that are not empty, as the merged areas and changed
+// ranges that are joined with it are.
+TCellRange RangeHull(const TCellRange& A, const TCellRange& B);
+// Range with each corner clamped (ClampCell) into the cells that are not titles:
+// columns 1 .. ColCount - 1, rows 1 .. RowCount - 1. Corners are clamped one by
+// one, so a range that lies wholly beyond one side comes back one cell wide on
+// that side, and a range given crossed (Left > Right) stays crossed.
+TCellRange ClampPastTitles(const TCellRange& Range, int32_t ColCount, int32_t RowCount);
 
 }  // namespace tavo

@@ -24,8 +24,11 @@ void TExtentArray::Set(int32_t Index, int32_t Value) {
 }
 
 void TExtentArray::Splice(int32_t Index, int64_t Amount, int32_t Value) {
+    const int32_t oldCount = Count();
     auto at = values_.begin() + Index;
     if (Amount > 0) {
+        // std::vector grows its capacity geometrically, so appending one entry at a
+        // time costs amortised O(1) copies.
         values_.insert(at, static_cast<size_t>(Amount), Value);
     } else if (Amount < 0) {
         int64_t newCount = static_cast<int64_t>(values_.size()) + Amount;
@@ -34,7 +37,22 @@ void TExtentArray::Splice(int32_t Index, int64_t Amount, int32_t Value) {
         if (static_cast<int64_t>(values_.size()) > newCount) values_.resize(static_cast<size_t>(newCount));
     }
     if (values_.empty()) values_.shrink_to_fit();
-    tree_.clear();
+    // A change at the end (a count that grows or shrinks by a few entries) touches
+    // only the last blocks: their leaves are refreshed in place while the tree still
+    // has room for them. Anything else rebuilds the tree at the next query.
+    const bool atEnd = Amount > 0 ? Index == oldCount : Index >= Count();
+    if (tree_.empty() || !atEnd) {
+        tree_.clear();
+        return;
+    }
+    const int32_t oldBlocks = (oldCount + BlockSize - 1) / BlockSize;
+    const int32_t newBlocks = (Count() + BlockSize - 1) / BlockSize;
+    const int32_t first = std::max(std::min(oldBlocks, newBlocks) - 1, 0), last = std::max(oldBlocks, newBlocks);
+    if (Count() == 0 || static_cast<size_t>(newBlocks) > leafBase_ || last - first > MaxBlocksRefreshed) {
+        tree_.clear();
+        return;
+    }
+    for (int32_t b = first; b < last; ++b) RefreshLeaf(b);
 }
 
 // ---------------------------------------------------------------- the tree

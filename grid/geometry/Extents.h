@@ -61,6 +61,8 @@ private:
         int32_t Length = 0;
     };
     static constexpr int32_t BlockSize = 64;  // entries per leaf; scanned linearly
+    // A splice at the end refreshes at most this many leaves in place; more rebuild.
+    static constexpr int32_t MaxBlocksRefreshed = 16;
 
     void Build(int32_t Step) const;
     void EnsureStep(int32_t Step) const;

@@ -88,25 +88,16 @@ void TCustomTavoGrid::ApplyCellPropToAll(TCellPropCode Code, std::string_view Va
     RepaintGrid();
 }
 
-namespace {
-TCellRange ClampToDataCells(TCellRange Range, int32_t ColCount, int32_t RowCount) {
-    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
-    ClampCell(tl, 1, 1, ColCount - 1, RowCount - 1);
-    ClampCell(br, 1, 1, ColCount - 1, RowCount - 1);
-    return {tl.X, tl.Y, br.X, br.Y};
-}
-}  // namespace
-
 void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, int32_t Value) {
     TUndoGuard undo(*this);
-    const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
+    const TCellRange r = ClampPastTitles(Range, colCount_, rowCount_);
     cellModel_->UpdateFields(r, [&](TCellInfo& Info, int32_t c, int32_t row) { ApplyCellProp(Info, c, row, Code, Value); });
     RepaintRange(r);
 }
 
 void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code, std::string_view Value) {
     TUndoGuard undo(*this);
-    const TCellRange r = ClampToDataCells(Range, colCount_, rowCount_);
+    const TCellRange r = ClampPastTitles(Range, colCount_, rowCount_);
     const TText text(Value);
     if (Code == cpFontName) {
         cellModel_->UpdateFields(r, [&](TCellInfo& Info, int32_t, int32_t) { Info.FontName = text; });
@@ -117,7 +108,7 @@ void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code,
             for (int32_t row = r.Top; row <= std::min(r.Bottom, rowCount_ - 1); ++row)
                 ApplyCellText(c, row, Code, text.view());
     }
-    RepaintRange(ClampToDataCells(r, colCount_, rowCount_));
+    RepaintRange(ClampPastTitles(r, colCount_, rowCount_));
 }
 
 // Each setter writes the attribute into the existing data cells first, then

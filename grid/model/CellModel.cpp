@@ -4,6 +4,7 @@
 #include "grid/model/CellModel.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 #include "grid/TavoGrid.h"
@@ -22,10 +23,6 @@ struct TCellRangeHash {
 
 TCellRange Own(int32_t ACol, int32_t ARow) { return {ACol, ARow, ACol, ARow}; }
 bool IsMergedArea(const TCellRange& A) { return A.Left != A.Right || A.Top != A.Bottom; }
-TCellRange Hull(const TCellRange& A, const TCellRange& B) {
-    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
-            std::max(A.Bottom, B.Bottom)};
-}
 }  // namespace
 
 // The records a pending resize took out, and what it added.
@@ -61,17 +58,74 @@ bool TCellModel::IsMerged(int32_t ACol, int32_t ARow) const { return IsMergedAre
 TCellInfo& TCellModel::HostCell(int32_t ACol, int32_t ARow) const {
     TCellInfo& info = Writable(ACol, ARow);
     if (!IsMergedArea(info.MergeArea)) info.MergeArea = Own(ACol, ARow);
-    if (!dirty_) {
-        if (suspects_.size() >= SuspectCap) {
-            // Too many to re-check one by one: one scan of the store is cheaper.
-            dirty_ = true;
-            suspects_.clear();
-            suspects_.shrink_to_fit();
-        } else {
-            suspects_.push_back({ACol, ARow});
+    LogSuspect(ACol, ARow);
+    return info;
+}
+
+TText& TCellModel::HostText(int32_t ACol, int32_t ARow, bool Fore) const {
+    TCellInfo& info = Writable(ACol, ARow);
+    return Fore ? info.ForeText : info.BackText;
+}
+
+void TCellModel::LogSuspect(int32_t ACol, int32_t ARow) const {
+    // A run that lines up with the entry before it joins it: the rows of a block
+    // walked row by row, or its columns walked column by column, make one rectangle.
+    auto joinLast = [this] {
+        if (suspects_.size() < 2) return;
+        TCellRange& prev = suspects_[suspects_.size() - 2];
+        const TCellRange& last = suspects_.back();
+        const bool below = prev.Left == last.Left && prev.Right == last.Right && last.Top == prev.Bottom + 1;
+        const bool beside = prev.Top == last.Top && prev.Bottom == last.Bottom && last.Left == prev.Right + 1;
+        if (below || beside) {
+            prev = RangeHull(prev, last);
+            suspects_.pop_back();
+        }
+    };
+    if (!suspects_.empty()) {
+        TCellRange& last = suspects_.back();
+        if (CellInRange(ACol, ARow, last)) return;
+        // The next cell down a column run, or along a row run.
+        if (last.Left == ACol && last.Right == ACol && ARow == last.Bottom + 1) {
+            last.Bottom = ARow;
+            joinLast();
+            return;
+        }
+        if (last.Top == ARow && last.Bottom == ARow && ACol == last.Right + 1) {
+            last.Right = ACol;
+            joinLast();
+            return;
         }
     }
-    return info;
+    suspects_.push_back(Own(ACol, ARow));
+    joinLast();
+    if (suspects_.size() >= compactAt_) CompactSuspects();
+}
+
+void TCellModel::CompactSuspects() const {
+    // Entries that repeat or lie inside another go; what is left is what the hosts
+    // were handed, so the next fold waits until the log has doubled again.
+    std::sort(suspects_.begin(), suspects_.end(), [](const TCellRange& A, const TCellRange& B) {
+        if (A.Left != B.Left) return A.Left < B.Left;
+        if (A.Top != B.Top) return A.Top < B.Top;
+        if (A.Right != B.Right) return A.Right > B.Right;
+        return A.Bottom > B.Bottom;
+    });
+    std::vector<TCellRange> kept;
+    kept.reserve(suspects_.size());
+    for (const TCellRange& e : suspects_) {
+        if (!kept.empty()) {
+            TCellRange& k = kept.back();
+            if (RangeContains(k, e)) continue;
+            // Column runs of one column that meet or touch become one run.
+            if (k.Left == e.Left && k.Right == e.Right && e.Top <= k.Bottom + 1) {
+                k.Bottom = std::max(k.Bottom, e.Bottom);
+                continue;
+            }
+        }
+        kept.push_back(e);
+    }
+    suspects_ = std::move(kept);
+    compactAt_ = std::max(InitialCompactAt, 2 * suspects_.size());
 }
 
 TCellInfo*& TCellModel::Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const {
@@ -93,13 +147,19 @@ void TCellModel::InitCell(TCellInfo& Info, int32_t ACol, int32_t ARow) const { I
 // ---------------------------------------------------------------- suspects and the index
 
 void TCellModel::Sync() const {
-    if (dirty_) {
-        Rebuild();
-        dirty_ = false;
-    } else {
-        for (const TCellCoord& s : suspects_) CheckSuspect(s.X, s.Y);
-    }
+    if (suspects_.empty()) return;
+    // Taken out first: the re-check itself never logs, but a hook it may reach must
+    // not see a half-walked log.
+    std::vector<TCellRange> log = std::move(suspects_);
     suspects_.clear();
+    compactAt_ = InitialCompactAt;
+    const int32_t cols = ColCount(), rows = RowCount();
+    for (const TCellRange& e : log) {
+        // Cells handed out before the store shrank are gone: nothing to check there.
+        const int32_t right = std::min(e.Right, cols - 1), bottom = std::min(e.Bottom, rows - 1);
+        for (int32_t c = std::max(e.Left, 0); c <= right; ++c)
+            for (int32_t r = std::max(e.Top, 0); r <= bottom; ++r) CheckSuspect(c, r);
+    }
 }
 
 bool TCellModel::HeldByAll(const TCellRange& Area) const {
@@ -136,7 +196,7 @@ void TCellModel::CheckSuspect(int32_t ACol, int32_t ARow) const {
 
 void TCellModel::NoteLoose(int32_t ACol, int32_t ARow) const {
     if (looseOverflow_) return;
-    if (loose_.size() >= SuspectCap) {
+    if (loose_.size() >= LooseCap) {
         looseOverflow_ = true;
         loose_.clear();
         loose_.shrink_to_fit();
@@ -167,36 +227,9 @@ void TCellModel::SettleLoose(const TCellRange& Range) {
     });
 }
 
-void TCellModel::Rebuild() const {
-    index_.Clear();
-    loose_.clear();
-    looseOverflow_ = false;
-    std::vector<TCellCoord> merged;  // the cells holding a multi-cell area
-    const int32_t cols = ColCount();
-    for (int32_t c = 0; c < cols; ++c) {
-        const std::vector<TCellInfo*>& column = store_->Items(c).Records();
-        for (size_t r = 0; r < column.size(); ++r) {
-            const TCellRange& m = column[r]->MergeArea;
-            if (!IsMergedArea(m)) continue;
-            merged.push_back({c, static_cast<int32_t>(r)});
-            // Each area once, from its master cell.
-            if (m.Left == c && m.Top == static_cast<int32_t>(r) && HeldByAll(m)) index_.Add(m);
-        }
-    }
-    for (const TCellCoord& p : merged) {
-        const std::optional<TCellRange> held = index_.AreaAt(p.X, p.Y);
-        if (!(held && *held == Cell(p.X, p.Y).MergeArea)) NoteLoose(p.X, p.Y);
-    }
-}
-
 const TMergeIndex& TCellModel::Index() const {
     Sync();
     return index_;
-}
-
-void TCellModel::ResetIndex(const std::vector<TCellRange>& Areas) {
-    index_.Clear();
-    for (const TCellRange& a : Areas) index_.Add(a);
 }
 
 // ---------------------------------------------------------------- merged-area questions
@@ -315,7 +348,7 @@ void TCellModel::MergeCells(const TCellRange& Area) {
     std::vector<TCellRange> met;
     index_.ForEachInRange(Area, [&](const TCellRange& A) { met.push_back(A); });
     TCellRange changed = Area;
-    for (const TCellRange& a : met) changed = Hull(changed, a);
+    for (const TCellRange& a : met) changed = RangeHull(changed, a);
     Announce(TCellChangePhase::Before, changed);
     for (const TCellRange& a : met) SplitArea(a);
     if (IsMergedArea(Area)) {
@@ -335,7 +368,7 @@ void TCellModel::SplitCells(const TCellRange& Range) {
     index_.ForEachInRange(Range, [&](const TCellRange& A) { met.push_back(A); });
     if (met.empty()) return;
     TCellRange changed = met.front();
-    for (const TCellRange& a : met) changed = Hull(changed, a);
+    for (const TCellRange& a : met) changed = RangeHull(changed, a);
     Announce(TCellChangePhase::Before, changed);
     for (const TCellRange& a : met) SplitArea(a);
     Announce(TCellChangePhase::After, changed);
@@ -392,10 +425,17 @@ void TCellModel::CommitResize() noexcept {
         for (TCellInfo* info : rows) store_->Pool().Dispose(info);
     p->DetachedCols.clear();
     // Areas the smaller store cuts cannot stay (the setters refuse to cut one).
+    // Only the areas reaching past the new counts are asked for: a resize costs the
+    // same with 100,000 areas elsewhere as with none.
     const int32_t cols = ColCount(), rows = RowCount();
     std::vector<TCellRange> cut;
-    for (const TCellRange& a : index_.All())
-        if (a.Right >= cols || a.Bottom >= rows) cut.push_back(a);
+    constexpr int32_t far = std::numeric_limits<int32_t>::max();
+    const bool fewerRows = rows < p->OldRows;
+    if (fewerRows) index_.ForEachInRange({0, rows, far, far}, [&](const TCellRange& a) { cut.push_back(a); });
+    if (cols < p->OldCols)
+        index_.ForEachInRange({cols, 0, far, far}, [&](const TCellRange& a) {
+            if (!(fewerRows && a.Bottom >= rows)) cut.push_back(a);  // not met by the rows' question
+        });
     for (const TCellRange& a : cut) SplitArea(a);
     AnnounceQuietly(TCellChangePhase::After, p->Changed);
 }

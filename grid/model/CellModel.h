@@ -10,10 +10,14 @@
 // Hosts are given writable records (the grid's GetCellInfo and GetMergeArea). Each
 // such call is logged as a suspect cell; the next question to the index first
 // re-checks the suspects: an area that a host wrote into every one of its cells is
-// added, an indexed area that a suspect cell no longer holds is dropped. Past
-// SuspectCap suspects the index is rebuilt by one scan of the store instead. A
-// host that writes through a reference kept across a question to the index is not
-// seen until it asks for the record again.
+// added, an indexed area that a suspect cell no longer holds is dropped. The log
+// holds rectangles: a host walking cells down a column or along a row extends the
+// last one, and runs that line up are joined, so a walk over a whole block costs one
+// entry; repeated hand-outs of the same cells are folded when the log grows. The
+// re-check costs the cells handed out, never a scan of the store. The grid's own
+// hand-overs of a text to its OnSetForeText/OnSetBackText handlers (HostText) are
+// not logged: a text is not indexed. A host that writes through a reference kept
+// across a question to the index is not seen until it asks for the record again.
 //
 // Invariant kept by every model operation (titles aside, which no operation merges):
 // every cell of an area holds the whole area, areas do not overlap, and the index
@@ -56,7 +60,9 @@ using TCellChangeHook = std::function<void(TCellChangePhase Phase, const TCellRa
 
 class TCellModel {
 public:
-    static constexpr size_t SuspectCap = 4096;
+    // Past this many loose records noted, a structural operation settles the records
+    // it moves by looking at each of them instead.
+    static constexpr size_t LooseCap = 4096;
 
     // A store of AColCount x ARowCount records filled by InitCellInfo.
     TCellModel(TCustomTavoGrid& Grid, int32_t AColCount, int32_t ARowCount);
@@ -81,6 +87,11 @@ public:
     bool IsMerged(int32_t ACol, int32_t ARow) const;
     // A writable record for a host, its MergeArea made exact: logged as a suspect (see above).
     TCellInfo& HostCell(int32_t ACol, int32_t ARow) const;
+    // The front (Fore) or back text of a record, writable, for the grid's text
+    // handlers: not logged, since no text write can change a merged area.
+    TText& HostText(int32_t ACol, int32_t ARow, bool Fore) const;
+    // Entries in the suspect log waiting for the next question (each a rectangle).
+    size_t PendingSuspects() const { return suspects_.size(); }
 
     // ------------------------------------------------------------ merged-area questions
     // Each first brings the index up to date with what hosts wrote. No clamping: a
@@ -210,6 +221,9 @@ private:
     // brings the index up to date and announces the lines that change (from the first
     // line an area reaching Index holds, to the end), which it returns.
     TCellRange BeginLineChange(int32_t Index, int32_t Count, bool Rows, int32_t Across);
+    // The indexed areas that reach line Index or lie after it (rows for Rows, else
+    // columns): one range question, O(w log n + k), never a walk over every area.
+    std::vector<TCellRange> AreasFromLine(int32_t Index, bool Rows) const;
     // Lines FreshFrom .. FreshTo - 1 (from the across index Across on) after the records
     // moved: they become new cells (InitCellInfo; titles keep their record).
     void RenewLines(int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across);
@@ -218,26 +232,29 @@ private:
     void SettleLoose(const TCellRange& Range);
     void NoteLoose(int32_t ACol, int32_t ARow) const;
     void CheckInStore(const TCellRange& Range) const;
-    // Re-checks the suspects, or rebuilds the index when marked dirty.
+    // Re-checks the suspects.
     void Sync() const;
     void CheckSuspect(int32_t ACol, int32_t ARow) const;
-    void Rebuild() const;
+    // Logs a hand-out of (ACol, ARow), extending or joining the last entries.
+    void LogSuspect(int32_t ACol, int32_t ARow) const;
+    // Folds duplicate and contained entries of the log.
+    void CompactSuspects() const;
     // True when every cell of Area (inside the store) holds Area.
     bool HeldByAll(const TCellRange& Area) const;
     void WriteArea(const TCellRange& Area, const TCellRange& Value);
     void SplitArea(const TCellRange& Area);
     void Reindex(const TCellRange& Range, const std::vector<TCellRange>& Before);
     void InitCell(TCellInfo& Info, int32_t ACol, int32_t ARow) const;
-    // Rebuilds the index from Areas (each written into its cells by the caller).
-    void ResetIndex(const std::vector<TCellRange>& Areas);
 
     TCustomTavoGrid& grid_;
     std::unique_ptr<TCells> store_;
     mutable TMergeIndex index_;
-    mutable std::vector<TCellCoord> suspects_;
-    mutable bool dirty_ = false;
+    mutable std::vector<TCellRange> suspects_;
+    // The log's size at which it is next folded (doubles with what remains).
+    mutable size_t compactAt_ = InitialCompactAt;
+    static constexpr size_t InitialCompactAt = 4096;
     // Loose records found so far (may name cells that have since been settled). Past
-    // SuspectCap of them, looseOverflow_ makes a structural operation settle by a scan.
+    // LooseCap of them, looseOverflow_ makes a structural operation settle by a scan.
     mutable std::vector<TCellCoord> loose_;
     mutable bool looseOverflow_ = false;
     std::unique_ptr<TPendingResize> pending_;
@@ -269,9 +286,7 @@ void TCellModel::WriteCells(const TCellRange& Range, F&& Write) {
     index_.ForEachInRange(Range, [&](const TCellRange& A) { before.push_back(A); });
     // An area the write cuts is split outside Range too: it belongs to the change.
     TCellRange changed = Range;
-    for (const TCellRange& a : before)
-        changed = {std::min(changed.Left, a.Left), std::min(changed.Top, a.Top), std::max(changed.Right, a.Right),
-                   std::max(changed.Bottom, a.Bottom)};
+    for (const TCellRange& a : before) changed = RangeHull(changed, a);
     Announce(TCellChangePhase::Before, changed);
     for (int32_t c = Range.Left; c <= Range.Right; ++c)
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {

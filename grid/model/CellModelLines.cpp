@@ -41,10 +41,11 @@ TCellRange TCellModel::BeginLineChange(int32_t Index, int32_t Count, bool Rows, 
     const int32_t m = Rows ? ColCount() : RowCount();
     if (Index < 0 || Across < 0 || Count > n - Index) throw EInvalidGridOperation(SIndexOutOfRange);
     Sync();
-    // The lines from the first one an affected area holds to the end change.
+    // The lines from the first one an affected area holds to the end change: only an
+    // area reaching across line Index begins before it.
     int32_t firstChanged = Index;
-    for (const TCellRange& a : index_.All())
-        if (ax.Hi(a) >= Index) firstChanged = std::min(firstChanged, ax.Lo(a));
+    index_.ForEachInRange(ax.Rect(Index, Index, 0, m - 1),
+                          [&](const TCellRange& a) { firstChanged = std::min(firstChanged, ax.Lo(a)); });
     const TCellRange changed = ax.Rect(firstChanged, n - 1, Across, m - 1);
     Announce(TCellChangePhase::Before, changed);
     return changed;
@@ -59,13 +60,12 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     const TCellRange changed = BeginLineChange(Index, Count, Rows, Across);
     const int32_t dropFrom = n - Count;
 
-    // Where every area goes. One reaching into the dropped lines, or into the
-    // columns (rows) that stay where they are, is split.
+    // Where every area from line Index on goes (those before it stay as they are).
+    // One reaching into the dropped lines, or into the columns (rows) that stay
+    // where they are, is split; one reaching across Index grows; the others move.
     std::vector<TCellRange> kept, spanning;
-    for (const TCellRange& a : index_.All()) {
-        if (ax.Hi(a) < Index) {
-            kept.push_back(a);
-        } else if (ax.Hi(a) >= dropFrom || ax.AcrossLo(a) < Across) {
+    for (const TCellRange& a : AreasFromLine(Index, Rows)) {
+        if (ax.Hi(a) >= dropFrom || ax.AcrossLo(a) < Across) {
             SplitArea(a);
         } else if (ax.Lo(a) < Index) {
             spanning.push_back(a);
@@ -100,10 +100,22 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     for (const TCellRange& s : spanning)
         for (int32_t a = ax.AcrossLo(s); a <= ax.AcrossHi(s); ++a)
             for (int32_t k = 0; k < Count; ++k) CopyCellInfo(copies[next++], *Slot(Index + k, a, Rows));
+    for (const TCellRange& a : kept) WriteArea(a, a);
+    // The index follows in place: the growing areas come out, the ones after Index
+    // move on by Count, and the grown ones go back.
+    for (const TCellRange& a : spanning) index_.Remove(a);
+    index_.ShiftLines(Rows, Index, Count);
     for (const TCellRange& a : kept)
-        if (ax.Hi(a) >= Index) WriteArea(a, a);
-    ResetIndex(kept);
+        if (ax.Lo(a) < Index) index_.Add(a);
     Announce(TCellChangePhase::After, changed);
+}
+
+std::vector<TCellRange> TCellModel::AreasFromLine(int32_t Index, bool Rows) const {
+    const TAxisView ax{Rows};
+    std::vector<TCellRange> found;
+    const int32_t last = std::max(Rows ? RowCount() : ColCount(), Index), across = Rows ? ColCount() : RowCount();
+    index_.ForEachInRange(ax.Rect(Index, last, 0, across), [&](const TCellRange& a) { found.push_back(a); });
+    return found;
 }
 
 void TCellModel::RenewLines(int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across) {
@@ -125,19 +137,19 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     const int32_t end = Index + Count;  // first line after the deleted ones
 
     // Areas lose the deleted lines; one left with a single cell, or none, is split.
-    std::vector<TCellRange> kept, rewritten;
-    for (const TCellRange& a : index_.All()) {
-        if (ax.Hi(a) < Index) {
-            kept.push_back(a);
-            continue;
-        }
+    // Those wholly after the deleted lines only move back; the others are re-mapped.
+    std::vector<TCellRange> remapped, rewritten;
+    for (const TCellRange& a : AreasFromLine(Index, Rows)) {
         const int32_t lo = ax.Lo(a) < Index ? ax.Lo(a) : (ax.Lo(a) < end ? Index : ax.Lo(a) - Count);
         const int32_t hi = ax.Hi(a) < end ? Index - 1 : ax.Hi(a) - Count;
         const TCellRange mapped = ax.WithLines(a, lo, hi);
         if (hi < lo || !IsMergedArea(mapped) || ax.AcrossLo(a) < Across) {
             SplitArea(a);
         } else {
-            kept.push_back(mapped);
+            if (ax.Lo(a) < end) {
+                index_.Remove(a);
+                remapped.push_back(mapped);
+            }
             rewritten.push_back(mapped);
         }
     }
@@ -150,7 +162,8 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     }
     RenewLines(std::max(Index, n - Count), n, Rows, Across);
     for (const TCellRange& a : rewritten) WriteArea(a, a);
-    ResetIndex(kept);
+    index_.ShiftLines(Rows, end, -Count);
+    for (const TCellRange& a : remapped) index_.Add(a);
     Announce(TCellChangePhase::After, changed);
 }
 
@@ -177,9 +190,7 @@ void TCellModel::MoveLines(int32_t From, int32_t Count, int32_t To, bool Rows, i
         else torn.push_back(a);
     });
     TCellRange changed = ax.Rect(lo, hi, Across, m - 1);
-    for (const TCellRange& a : torn)
-        changed = {std::min(changed.Left, a.Left), std::min(changed.Top, a.Top), std::max(changed.Right, a.Right),
-                   std::max(changed.Bottom, a.Bottom)};
+    for (const TCellRange& a : torn) changed = RangeHull(changed, a);
     Announce(TCellChangePhase::Before, changed);
     for (const TCellRange& a : torn) SplitArea(a);
     std::vector<TCellRange> old;
@@ -244,9 +255,7 @@ void TCellModel::ShiftCells(int32_t First, int32_t Last, int32_t From, int32_t A
         else torn.push_back(a);
     });
     TCellRange changed = band;
-    for (const TCellRange& a : torn)
-        changed = {std::min(changed.Left, a.Left), std::min(changed.Top, a.Top), std::max(changed.Right, a.Right),
-                   std::max(changed.Bottom, a.Bottom)};
+    for (const TCellRange& a : torn) changed = RangeHull(changed, a);
     Announce(TCellChangePhase::Before, changed);
     for (const TCellRange& a : torn) SplitArea(a);
     SettleLoose(band);

@@ -8,6 +8,18 @@
 
 namespace tavo {
 
+namespace {
+// Makes room for NewSize entries. Growing to exactly the size asked would copy the
+// whole list on every appended row (a million references per column for a grid
+// that grows by one row at a time), so the capacity grows by half at least: n
+// appends then cost O(n) copies in all.
+template <typename T>
+void ReserveGrowing(std::vector<T>& V, size_t NewSize) {
+    if (NewSize <= V.capacity()) return;
+    V.reserve(std::max(NewSize, V.capacity() + V.capacity() / 2));
+}
+}  // namespace
+
 // ---------------------------------------------------------------- column list and store
 
 TColCellInfoList::TColCellInfoList(TCustomTavoGrid& Grid, TCellPool& Pool, int32_t ACol, int32_t ARowCount)
@@ -28,7 +40,7 @@ void TColCellInfoList::Clear() {
 }
 
 void TColCellInfoList::AddRecord(int32_t ACol) {
-    items_.reserve(items_.size() + 1);
+    ReserveGrowing(items_, items_.size() + 1);
     TCellInfo* info = pool_.Allocate();
     InitCellInfo(grid_, *info, ACol, Count());
     items_.push_back(info);  // cannot throw after the reserve
@@ -37,7 +49,7 @@ void TColCellInfoList::AddRecord(int32_t ACol) {
 void TColCellInfoList::Grow(int32_t ACol, int32_t NewCount) {
     int32_t oldCount = Count();
     if (NewCount <= oldCount) return;
-    items_.reserve(static_cast<size_t>(NewCount));
+    ReserveGrowing(items_, static_cast<size_t>(NewCount));
     // One record filled by InitCellInfo serves as the template of all the others;
     // only the merged area and, in the title row or column, the colour differ.
     TCellInfo tmpl;
@@ -85,7 +97,7 @@ void TCells::Clear() {
 }
 
 void TCells::AddColumn(int32_t ACol, int32_t ARowCount) {
-    cols_.reserve(cols_.size() + 1);
+    ReserveGrowing(cols_, cols_.size() + 1);
     cols_.push_back(std::make_unique<TColCellInfoList>(grid_, pool_, ACol, ARowCount));
 }
 
@@ -127,11 +139,9 @@ void TCustomTavoGrid::ResizeCellRows(int32_t NewRowCount) {
 
 void TCustomTavoGrid::ResetCellRange(TCellRange Range) {
     TUndoGuard undo(*this);
-    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
-    ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
-    ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);
-    cellModel_->ResetRange({tl.X, tl.Y, br.X, br.Y});
-    RepaintRange({tl.X, tl.Y, br.X, br.Y});
+    const TCellRange r = ClampPastTitles(Range, colCount_, rowCount_);
+    cellModel_->ResetRange(r);
+    RepaintRange(r);
 }
 
 bool TCustomTavoGrid::RangeHasReadOnlyCells(TCellRange Range) const { return cellModel_->RangeHasReadOnlyCells(Range); }

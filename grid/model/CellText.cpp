@@ -112,7 +112,9 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
     }
     // The handler gets the stored text itself and may change it directly, as a host
     // writing into the record.
-    if (OnSetForeText) OnSetForeText(this, ACol, ARow, GetCellInfo(ACol, ARow).ForeText);
+    // (HostText: a text is not indexed, so this hand-over is not logged as a host's
+    // GetCellInfo, and a ClearCells over many cells never makes the index re-check them.)
+    if (OnSetForeText) OnSetForeText(this, ACol, ARow, cellModel_->HostText(ACol, ARow, true));
 }
 
 void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S) {
@@ -122,7 +124,7 @@ void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S
         cellModel_->SetBackText(ACol, ARow, TText(S));
         if (!c.ShowForeText) RepaintRange(MergeAreaAt(ACol, ARow));
     }
-    if (OnSetBackText) OnSetBackText(this, ACol, ARow, GetCellInfo(ACol, ARow).BackText);
+    if (OnSetBackText) OnSetBackText(this, ACol, ARow, cellModel_->HostText(ACol, ARow, false));
 }
 
 void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value) {

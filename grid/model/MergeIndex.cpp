@@ -2,6 +2,8 @@
 // answered from it. Pure data: no records, no grid.
 #include "grid/model/MergeIndex.h"
 
+#include <cstddef>
+
 namespace tavo {
 
 void TMergeIndex::Clear() {
@@ -16,7 +18,7 @@ bool TMergeIndex::Add(const TCellRange& Area) {
         ForEachInColumn(c, Area.Top, Area.Bottom, [&](const TCellRange&) { overlaps = true; });
     if (overlaps) return false;
     if (cols_.size() <= static_cast<size_t>(Area.Right)) cols_.resize(static_cast<size_t>(Area.Right) + 1);
-    for (int32_t c = Area.Left; c <= Area.Right; ++c) cols_[static_cast<size_t>(c)].emplace(Area.Top, Area);
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) cols_[static_cast<size_t>(c)].emplace(TTopKey{Area.Top}, Area);
     ++count_;
     return true;
 }
@@ -30,7 +32,10 @@ bool TMergeIndex::Contains(const TCellRange& Area) const {
 
 bool TMergeIndex::Remove(const TCellRange& Area) {
     if (!Contains(Area)) return false;
-    for (int32_t c = Area.Left; c <= Area.Right; ++c) cols_[static_cast<size_t>(c)].erase(Area.Top);
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) {
+        TColumn& col = cols_[static_cast<size_t>(c)];
+        col.erase(col.find(Area.Top));
+    }
     // Trailing empty columns go, so an index that held a wide area shrinks again.
     while (!cols_.empty() && cols_.back().empty()) cols_.pop_back();
     --count_;
@@ -41,6 +46,36 @@ std::optional<TCellRange> TMergeIndex::AreaAt(int32_t ACol, int32_t ARow) const 
     std::optional<TCellRange> found;
     ForEachInColumn(ACol, ARow, ARow, [&](const TCellRange& A) { found = A; });
     return found;
+}
+
+void TMergeIndex::ShiftLines(bool Rows, int32_t From, int32_t Amount) {
+    if (Amount == 0 || count_ == 0) return;
+    if (Rows) {
+        for (TColumn& col : cols_)
+            for (auto it = col.lower_bound(From); it != col.end(); ++it) {
+                it->first.Top += Amount;
+                it->second.Top += Amount;
+                it->second.Bottom += Amount;
+            }
+        return;
+    }
+    const size_t from = static_cast<size_t>(std::max(From, 0));
+    if (from >= cols_.size()) return;
+    if (Amount > 0) {
+        cols_.insert(cols_.begin() + static_cast<std::ptrdiff_t>(from), static_cast<size_t>(Amount), TColumn());
+    } else {
+        // The columns moved onto are empty (the caller took their areas out).
+        const size_t gone = std::min(from, static_cast<size_t>(-static_cast<int64_t>(Amount)));
+        cols_.erase(cols_.begin() + static_cast<std::ptrdiff_t>(from - gone),
+                    cols_.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    const size_t moved = static_cast<size_t>(static_cast<int64_t>(from) + Amount);
+    for (size_t c = moved; c < cols_.size(); ++c)
+        for (auto& [top, area] : cols_[c]) {
+            area.Left += Amount;
+            area.Right += Amount;
+        }
+    while (!cols_.empty() && cols_.back().empty()) cols_.pop_back();
 }
 
 std::vector<TCellRange> TMergeIndex::All() const {
@@ -92,8 +127,7 @@ bool IsRangeMergeAligned(const TMergeIndex& Index, const TCellRange& Range) {
 
 TCellRange ExpandRangeToMerges(const TMergeIndex& Index, TCellCoord A, TCellCoord B) {
     const TCellRange a = AreaOrCell(Index, A.X, A.Y), b = AreaOrCell(Index, B.X, B.Y);
-    TCellRange r{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                 std::max(a.Bottom, b.Bottom)};
+    TCellRange r = RangeHull(a, b);
     if (Index.Empty()) return r;
     // The passes of the literal walk, each asking the index for the areas on the
     // edges of the range as it stood at the start of the pass.

@@ -11,6 +11,7 @@
 //
 // Complexity, n areas, k areas reported, w columns of the query:
 //   AreaAt, ForEachInColumn            O(log n + k)
+//   ShiftLines                         O(k) for rows (k entries moved), O(k + columns) for columns
 //   ForEachInRange (a row: a range one row high)
 //                                      O(w log n + k)  (w <= 256: the column limit)
 // The range questions of the grid (IsRangeMergeAligned, RangeCutsMerges,
@@ -53,9 +54,24 @@ public:
     void ForEachInRange(const TCellRange& Range, F&& Visit) const;
     // Every area held, each once.
     std::vector<TCellRange> All() const;
+    // Every area with Top >= From (Rows) or Left >= From (columns) moves by Amount
+    // rows (columns), in place: O(k) for the k entries moved, no search per area and
+    // no allocation for rows. The caller first takes out every area that reaches
+    // across From, and for a negative Amount every area in the From + Amount ..
+    // From - 1 it moves onto, so that the order of the areas is kept.
+    void ShiftLines(bool Rows, int32_t From, int32_t Amount);
 
 private:
-    using TColumn = std::map<int32_t, TCellRange>;  // Top -> area
+    // The key of a column's map. Top is mutable so that ShiftLines can move a run of
+    // keys in place: it adds the same amount to every key from some Top on, which
+    // keeps their order among themselves and with the keys before them.
+    struct TTopKey {
+        mutable int32_t Top;
+        friend bool operator<(const TTopKey& A, const TTopKey& B) { return A.Top < B.Top; }
+        friend bool operator<(const TTopKey& A, int32_t B) { return A.Top < B; }
+        friend bool operator<(int32_t A, const TTopKey& B) { return A < B.Top; }
+    };
+    using TColumn = std::map<TTopKey, TCellRange, std::less<>>;  // Top -> area
     std::vector<TColumn> cols_;
     size_t count_ = 0;
 };
@@ -64,12 +80,16 @@ template <typename F>
 void TMergeIndex::ForEachInColumn(int32_t ACol, int32_t Top, int32_t Bottom, F&& Visit) const {
     if (ACol < 0 || static_cast<size_t>(ACol) >= cols_.size() || Top > Bottom) return;
     const TColumn& col = cols_[static_cast<size_t>(ACol)];
+    // Areas of one column are ordered by Top and by Bottom alike, so the first and the
+    // last entry answer in O(1) for rows above or below every area of the column (a
+    // question at the end of a long grid whose areas lie elsewhere costs no search).
+    if (col.empty() || col.begin()->first.Top > Bottom || std::prev(col.end())->second.Bottom < Top) return;
     auto it = col.upper_bound(Top);
     if (it != col.begin()) {
         auto prev = std::prev(it);
         if (prev->second.Bottom >= Top) it = prev;
     }
-    for (; it != col.end() && it->first <= Bottom; ++it) Visit(it->second);
+    for (; it != col.end() && it->first.Top <= Bottom; ++it) Visit(it->second);
 }
 
 template <typename F>

@@ -28,13 +28,6 @@ namespace {
 
 // ---------------------------------------------------------------- helpers
 
-TCellRange ClampToDataCells(const TCustomTavoGrid& Grid, TCellRange Range) {
-    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
-    ClampCell(tl, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
-    ClampCell(br, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
-    return {tl.X, tl.Y, br.X, br.Y};
-}
-
 int32_t Saturate(int64_t V) {
     return static_cast<int32_t>(
         std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -92,7 +85,7 @@ void DropPartialAreas(TCustomTavoGrid& Grid, const TCellRange& Dest) {
 // ---------------------------------------------------------------- block transfer
 
 void TCustomTavoGrid::SaveBlock(TCellRange Range) {
-    const TCellRange r = ClampToDataCells(*this, Range);
+    const TCellRange r = ClampPastTitles(Range, colCount_, rowCount_);
     const TBlockHeader header{r.Left, r.Top, r.Right - r.Left + 1, r.Bottom - r.Top + 1};
     WriteBlock(
         header, [this](int32_t c, int32_t row) -> const TCellInfo& { return CellAt(c, row); }, blockBuffer_);
@@ -101,7 +94,7 @@ void TCustomTavoGrid::SaveBlock(TCellRange Range) {
 void TCustomTavoGrid::LoadBlock(TCellRange Dest, TLoadMerges Merges) {
     // The editor never stays bound across a load: the load may rewrite its cell.
     CloseEditorForChange();
-    const TCellRange d = ClampToDataCells(*this, Dest);
+    const TCellRange d = ClampPastTitles(Dest, colCount_, rowCount_);
     TBlockReader reader(blockBuffer_);
     const TBlockHeader h = reader.Header();
     if (h.BlockCols <= 0 || h.BlockRows <= 0) return;
@@ -194,7 +187,7 @@ void TCustomTavoGrid::CutCells(TCellRange Range) {
     TUndoGuard undo(*this);
     // Only the data cells are cut, so only they can refuse it (title records
     // carry the ReadOnly default too).
-    if (RangeHasReadOnlyCells(ClampToDataCells(*this, Range))) {
+    if (RangeHasReadOnlyCells(ClampPastTitles(Range, colCount_, rowCount_))) {
         ShowErrorBox(SCutReadOnlyCells);
         return;
     }

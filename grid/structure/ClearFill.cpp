@@ -53,23 +53,21 @@ TCellRange FillTarget(const TCellRange& S, int32_t Distance, int32_t Direction) 
 
 void TCustomTavoGrid::ClearCells(TCellRange Range) {
     TUndoGuard undo(*this);
-    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
+    const TCellRange cells = ClampPastTitles(Range, colCount_, rowCount_);
     TCellRange repaint;
     {
         TStoredFlag quiet(autoUpdate_, false);
-        ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
-        ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);
         // A master is visited once for each of its cells in the range: its setters fire
         // each time, as a host sees them.
-        for (int32_t c = tl.X; c <= br.X; ++c)
-            for (int32_t r = tl.Y; r <= br.Y; ++r) {
+        for (int32_t c = cells.Left; c <= cells.Right; ++c)
+            for (int32_t r = cells.Top; r <= cells.Bottom; ++r) {
                 const TCellRange& area = MergeAreaAt(c, r);
                 const int32_t mc = area.Left, mr = area.Top;
                 if (CellAt(mc, mr).ReadOnly) continue;
                 SetForeText(mc, mr, "");
                 if (!clearForeTextOnly_) SetBackText(mc, mr, "");
             }
-        repaint = ExpandRangeToMerges(tl, br);
+        repaint = ExpandRangeToMerges({cells.Left, cells.Top}, {cells.Right, cells.Bottom});
     }
     RepaintRange(repaint);
 }

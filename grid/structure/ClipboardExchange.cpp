@@ -73,9 +73,8 @@ void ApplyFormat(const TExchangeFormat& f, TCellInfo& I, TText& Face) {
 }  // namespace
 
 TExchangeTable GridRangeToTable(const TCustomTavoGrid& Grid, TCellRange Range) {
-    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
-    ClampCell(tl, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
-    ClampCell(br, 1, 1, Grid.ColCount() - 1, Grid.RowCount() - 1);
+    const TCellRange cells = ClampPastTitles(Range, Grid.ColCount(), Grid.RowCount());
+    const TCellCoord tl{cells.Left, cells.Top}, br{cells.Right, cells.Bottom};
     TExchangeTable t;
     if (tl.X > br.X || tl.Y > br.Y) return t;
     t.Cols = br.X - tl.X + 1;

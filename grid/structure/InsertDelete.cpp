@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "grid/AutoUpdateOff.h"
 #include "grid/TavoGrid.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
@@ -18,23 +19,6 @@
 namespace tavo {
 
 namespace {
-
-// Sets AutoUpdate False through its setter for its lifetime and gives the host's
-// value back through the setter at the end, which repaints the grid when it is True.
-// A host that switched repainting off for a batch keeps it off.
-class TAutoUpdateOff {
-public:
-    explicit TAutoUpdateOff(TCustomTavoGrid& Grid) : grid_(Grid), saved_(Grid.AutoUpdate()) {
-        grid_.SetAutoUpdate(false);
-    }
-    ~TAutoUpdateOff() { grid_.SetAutoUpdate(saved_); }
-    TAutoUpdateOff(const TAutoUpdateOff&) = delete;
-    TAutoUpdateOff& operator=(const TAutoUpdateOff&) = delete;
-
-private:
-    TCustomTavoGrid& grid_;
-    bool saved_;
-};
 
 bool CellIsBlankAndSingle(const TCellModel& Model, int32_t ACol, int32_t ARow) {
     const TCellInfo& info = Model.Cell(ACol, ARow);
@@ -139,7 +123,7 @@ void TCustomTavoGrid::DeleteCellDown(TCellRange Range) {
 // ---------------------------------------------------------------- whole rows and columns
 
 void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
-    TAutoUpdateOff batch(*this);
+    TAutoUpdateOff batch(*this);  // the host's AutoUpdate comes back at the end
     const int32_t at = Rows ? Range.Top : Range.Left;
     const int32_t n = Rows ? Range.Bottom - Range.Top + 1 : Range.Right - Range.Left + 1;
     const TCellRange saved = selection_.Range();

@@ -51,10 +51,7 @@ void TCustomTavoGrid::MergeCells(TCellRange Range, bool Confirm) {
 
 void TCustomTavoGrid::SplitCells(TCellRange Range) {
     TUndoGuard undo(*this);
-    TCellCoord tl{Range.Left, Range.Top}, br{Range.Right, Range.Bottom};
-    ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
-    ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);
-    const TCellRange clamped{tl.X, tl.Y, br.X, br.Y};
+    const TCellRange clamped = ClampPastTitles(Range, colCount_, rowCount_);
     if (clamped.Left > clamped.Right || clamped.Top > clamped.Bottom) return;
     if ((clamped.Left == clamped.Right && clamped.Top == clamped.Bottom) || RangeCutsMerges(clamped)) return;
     cellModel_->SplitCells(clamped);

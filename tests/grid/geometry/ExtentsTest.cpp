@@ -172,6 +172,51 @@ TEST(ExtentTreeTest, SplicedArrayAnswersForItsNewValues) {
     EXPECT_EQ(a.LastPast(0, 1000, 9000, 1), WalkLastPast(v, 0, 1000, 9000, 1));
 }
 
+// Counts that change at the end (a grid growing or shrinking a row at a time)
+// refresh the last leaves of a built tree in place; every answer must still be the
+// walk's, across block edges, past the tree's room (a rebuild) and down to empty.
+TEST(ExtentTreeTest, AnswersStayExactWhileTheCountChangesAtTheEnd) {
+    struct TStep {
+        int32_t Amount;        // entries added (> 0) or removed (< 0) at the end
+        int32_t OverrunBy;     // for a removal: how far Index - Amount runs past the end
+    };
+    const TStep steps[] = {{1, 0},  {1, 0},   {62, 0}, {1, 0},   {-1, 0},  {-64, 0}, {3, 0},
+                           {5000, 0}, {-5, 3}, {70, 0}, {-4000, 0}, {1, 0}, {-1000, 7}, {1, 0}};
+    std::mt19937 rng(77);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<int32_t> v(130);
+    for (auto& x : v) x = uni(-20, 40);
+    TExtentArray a(v);
+    for (const TStep& s : steps) {
+        ASSERT_EQ(a.Sum(0, a.Count()), WalkSum(v, 0, a.Count()));  // the tree is built before the splice
+        const int32_t count = a.Count();
+        const int32_t value = uni(-30, 60);
+        if (s.Amount > 0) {
+            ResizeExtentArray(a, count, s.Amount, value);
+            v.insert(v.end(), static_cast<size_t>(s.Amount), value);
+        } else {
+            const int32_t index = count + s.Amount + s.OverrunBy;
+            ResizeExtentArray(a, index, s.Amount, value);
+            v.resize(static_cast<size_t>(count + s.Amount));
+        }
+        ASSERT_EQ(a.Values(), v);
+        // Entries written after the splice reach the refreshed leaves too.
+        if (!v.empty()) {
+            const int32_t i = uni(0, static_cast<int32_t>(v.size()) - 1);
+            v[i] = uni(-50, 50);
+            a.Set(i, v[i]);
+        }
+        const int32_t n = static_cast<int32_t>(v.size());
+        for (int round = 0; round < 40; ++round) {
+            const int32_t from = uni(0, n), to = uni(from, n), step = uni(-1, 5);
+            const int64_t target = uni(-100, 20000);
+            ASSERT_EQ(a.Sum(from, to), WalkSum(v, from, to)) << from << ".." << to;
+            ASSERT_EQ(a.FirstPast(from, to, 0, target, step), WalkFirstPast(v, from, to, 0, target, step));
+            ASSERT_EQ(a.LastPast(from, to, target, step), WalkLastPast(v, from, to, target, step));
+        }
+    }
+}
+
 TEST(ExtentTreeTest, QueriesClipToTheArray) {
     TExtentArray a({5, 5, 5});
     EXPECT_EQ(a.Sum(-10, 10), 15);

@@ -3,6 +3,7 @@
 // records moved without being rewritten read their new coordinates everywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -143,15 +144,63 @@ TEST_F(CellModelGridTest, AHostThatWritesOnlyPartOfAnAreaLeavesItOutOfTheIndex) 
     EXPECT_FALSE(grid.RangeHasMergedCells({3, 3, 4, 4}));
 }
 
-TEST_F(CellModelGridTest, ManyHostWritesRebuildTheIndexByOneScan) {
+TEST_F(CellModelGridTest, ManyHostWritesAreFoundByReCheckingTheCellsHandedOut) {
     TTavoGrid grid(nullptr);
     grid.SetRowCount(6001);
-    // 2 x 3000 logged cells pass the suspect cap.
+    // 6,000 hand-outs down one column: one run in the log, re-checked cell by cell
+    // at the next question (the store is never scanned for them).
     for (int32_t r = 1; r + 1 < 6001; r += 2) HostWriteArea(grid, {1, r, 1, r + 1}, true);
+    EXPECT_EQ(grid.CellModel().PendingSuspects(), 1u);
     EXPECT_EQ(grid.CellModel().MergedAreas().size(), 3000u);
+    EXPECT_EQ(grid.CellModel().PendingSuspects(), 0u);
     EXPECT_FALSE(grid.IsRangeMergeAligned({1, 2, 1, 3}));
     EXPECT_TRUE(grid.IsRangeMergeAligned({1, 1, 4, 6000}));
     EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+// A block walked row by row or column by column is one entry of the log; cells
+// handed out over and over are folded, so the log stays small.
+TEST_F(CellModelGridTest, TheSuspectLogHoldsWalksAsRectanglesAndFoldsRepeats) {
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(30);
+    grid.SetRowCount(300);
+    for (int32_t r = 10; r <= 200; ++r)
+        for (int32_t c = 2; c <= 20; ++c) (void)grid.GetCellInfo(c, r);
+    EXPECT_EQ(grid.CellModel().PendingSuspects(), 1u) << "rows of one block";
+    for (int32_t c = 21; c <= 25; ++c)
+        for (int32_t r = 10; r <= 200; ++r) (void)grid.GetCellInfo(c, r);
+    EXPECT_EQ(grid.CellModel().PendingSuspects(), 1u) << "and the columns beside it, walked down";
+    for (int k = 0; k < 100000; ++k) (void)grid.GetCellInfo(k % 2 ? 3 : 27, k % 2 ? 250 : 5);
+    EXPECT_LT(grid.CellModel().PendingSuspects(), 5000u);
+    // What a host wrote among all this is still found.
+    HostWriteArea(grid, {27, 5, 28, 6}, true);
+    EXPECT_TRUE(grid.RangeCutsMerges({27, 5, 27, 6}));
+    EXPECT_EQ(grid.CellModel().PendingSuspects(), 0u);
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
+// The grid hands the stored text to OnSetForeText/OnSetBackText; a handler may write
+// it, but cannot change a merged area through it, so these hand-overs are not host
+// hand-outs of records: a ClearCells over many cells leaves nothing to re-check.
+TEST_F(CellModelGridTest, TheGridsOwnTextHandOversAreNotLoggedAsHostHandOuts) {
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(8);
+    grid.SetRowCount(8);
+    grid.SetForeText(2, 2, "x");
+    size_t mostPending = 0;  // what the log held while a handler ran
+    grid.OnSetForeText = [&](TObject*, int32_t, int32_t, TText& Value) {
+        mostPending = std::max(mostPending, grid.CellModel().PendingSuspects());
+        Value = TText("cleared");
+    };
+    grid.OnSetBackText = [&](TObject*, int32_t, int32_t, TText& Value) {
+        mostPending = std::max(mostPending, grid.CellModel().PendingSuspects());
+        Value = TText("back");
+    };
+    (void)grid.CellModel().Index();  // nothing pending from before
+    grid.ClearCells({1, 1, 6, 6});
+    EXPECT_EQ(mostPending, 0u);
+    EXPECT_EQ(grid.CellAt(2, 2).ForeText, "cleared") << "the handler's write lands in the record";
+    EXPECT_EQ(grid.CellAt(6, 6).BackText, "back");
 }
 
 // Hosts merge and split through GetMergeArea, the model merges and splits too; the

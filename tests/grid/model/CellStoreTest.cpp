@@ -130,6 +130,24 @@ TEST_F(CellStoreTest, ARecordReferenceStaysValidWhileTheStoreGrowsAndShrinks) {
     EXPECT_TRUE(StoreInvariantHolds(grid));
 }
 
+// A grid that grows by one row at a time must not copy every column's reference
+// list on every row: the lists grow their capacity geometrically, so 2,000 appends
+// move a list a few times, not 2,000 times.
+TEST_F(CellStoreTest, AppendingRowsOneByOneMovesTheColumnListsRarely) {
+    TTavoGrid grid(nullptr);
+    grid.SetRowCount(1000);
+    std::vector<TCellInfo*>& column = grid.CellModel().Store().Items(3).Records();
+    int moves = 0;
+    const TCellInfo* const* data = column.data();
+    for (int k = 0; k < 2000; ++k) {
+        grid.SetRowCount(grid.RowCount() + 1);
+        if (column.data() != data) ++moves, data = column.data();
+    }
+    EXPECT_EQ(grid.RowCount(), 3000);
+    EXPECT_LE(moves, 10);
+    EXPECT_TRUE(StoreInvariantHolds(grid));
+}
+
 TEST_F(CellStoreTest, ShrinkingDisposesTheRecordsAndGrowingBackMakesFreshOnes) {
     TTavoGrid grid(nullptr);
     grid.GetCellInfo(4, 2).ForeText = "gone";

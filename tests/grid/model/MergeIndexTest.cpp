@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "grid/model/MergeIndex.h"
@@ -23,6 +24,61 @@ TEST(MergeIndexTest, AddRefusesOverlapsAndRemoveTakesExactlyTheArea) {
     EXPECT_TRUE(index.Remove({4, 2, 4, 9}));
     EXPECT_EQ(index.ColumnExtent(), 4) << "the columns an area no longer covers are given back";
     EXPECT_EQ(index.All(), (std::vector<TCellRange>{{2, 2, 3, 3}}));
+}
+
+// ShiftLines moves the areas from a line on in place; the index must then answer
+// exactly as one built afresh from the moved areas.
+TEST(MergeIndexTest, ShiftLinesEqualsAnIndexBuiltFromTheMovedAreas) {
+    struct TCase {
+        const char* Name;
+        bool Rows;
+        int32_t From, Amount;
+    };
+    const TCase cases[] = {
+        {"rows on by 3", true, 20, 3},   {"rows back by 4", true, 24, -4}, {"rows from 0", true, 0, 5},
+        {"columns on by 2", false, 6, 2}, {"columns back by 3", false, 9, -3}, {"past every area", true, 500, 7},
+    };
+    for (const TCase& t : cases) {
+        std::mt19937 rng(99);
+        auto pick = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+        TMergeIndex index;
+        for (int k = 0; k < 300; ++k) {
+            const int32_t l = pick(0, 14), top = pick(0, 60);
+            index.Add({l, top, l + pick(0, 2), top + pick(0, 3)});
+        }
+        // What the caller takes out first: areas across From, and those the move lands on.
+        auto lo = [&](const TCellRange& a) { return t.Rows ? a.Top : a.Left; };
+        auto hi = [&](const TCellRange& a) { return t.Rows ? a.Bottom : a.Right; };
+        std::vector<TCellRange> expected;
+        for (const TCellRange& a : index.All()) {
+            const bool across = lo(a) < t.From && hi(a) >= t.From;
+            const bool landedOn = t.Amount < 0 && hi(a) >= t.From + t.Amount && lo(a) < t.From;
+            if (across || landedOn) {
+                index.Remove(a);
+                continue;
+            }
+            TCellRange m = a;
+            if (lo(a) >= t.From) {
+                (t.Rows ? m.Top : m.Left) += t.Amount;
+                (t.Rows ? m.Bottom : m.Right) += t.Amount;
+            }
+            expected.push_back(m);
+        }
+        index.ShiftLines(t.Rows, t.From, t.Amount);
+        TMergeIndex fresh;
+        for (const TCellRange& a : expected) ASSERT_TRUE(fresh.Add(a)) << t.Name;
+        auto sorted = [](std::vector<TCellRange> v) {
+            std::sort(v.begin(), v.end(), [](const TCellRange& A, const TCellRange& B) {
+                return std::tie(A.Left, A.Top) < std::tie(B.Left, B.Top);
+            });
+            return v;
+        };
+        EXPECT_EQ(sorted(index.All()), sorted(fresh.All())) << t.Name;
+        EXPECT_EQ(index.Count(), fresh.Count()) << t.Name;
+        EXPECT_EQ(index.ColumnExtent(), fresh.ColumnExtent()) << t.Name;
+        for (int32_t c = 0; c < 22; ++c)
+            for (int32_t r = 0; r < 70; ++r) ASSERT_EQ(index.AreaAt(c, r), fresh.AreaAt(c, r)) << t.Name << " at " << c << "," << r;
+    }
 }
 
 TEST(MergeIndexTest, AreaAtAndColumnQueriesFindTheAreasMeetingTheCells) {
