@@ -308,10 +308,13 @@ std::string WriteHtml(const TExchangeTable& Table) {
         if (css.empty()) return NoFormat;
         auto [it, added] = classOfCss.emplace(std::move(css), static_cast<uint32_t>(markups.size()));
         if (added) {
-            const std::string name = "c" + std::to_string(markups.size());
+            // Appended, not "c" + ...: GCC 12 warns wrongly about a literal plus a temporary.
+            std::string name("c");
+            name.append(std::to_string(markups.size()));
             markups.push_back(MarkupOf(f, name));
-            sheet += "td." + name + "{" + it->first + "}\n";
-            if (f.FontSize) sheet += "font." + name + "{font-size:" + std::to_string(*f.FontSize) + "pt}\n";
+            sheet.append("td.").append(name).append("{").append(it->first).append("}\n");
+            if (f.FontSize)
+                sheet.append("font.").append(name).append("{font-size:").append(std::to_string(*f.FontSize)).append("pt}\n");
         }
         return it->second;
     };
