@@ -1,4 +1,4 @@
-// Clipboard exchange with other programs at scale: 100,000 rows x 25 columns of
+// Clipboard exchange with other programs at scale: 100,000 rows x 26 columns of
 // text cells copied and pasted as tab-separated text, as an HTML table and as
 // the grid's own block, on the headless clipboard (the platform's copying of
 // the bytes is left out, so the three formats compare by their own cost).
@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/TavoGrid.h"
 #include "grid/structure/BlockFormat.h"
@@ -27,7 +28,7 @@ namespace {
 using tavo::TCellRange;
 using tavo::TTavoGrid;
 
-constexpr int32_t Cols = 25, Rows = 100000;
+constexpr int32_t Cols = 26, Rows = 100000;
 constexpr TCellRange Block{1, 1, Cols, Rows};
 constexpr int64_t Cells = int64_t{Cols} * Rows;
 
@@ -72,6 +73,30 @@ void BM_Copy(benchmark::State& state) {
     state.SetLabel(FormName(state.range(0)));
 }
 BENCHMARK(BM_Copy)->Arg(fmBlock)->Arg(fmText)->Arg(fmHtml)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// CopyCells as a user runs it: the block alone (ExternalClipboard off), with
+// ExternalClipboard (text and HTML offered, not made), and with ExternalClipboard
+// followed by another program reading both texts (what a copy cost when it made
+// them at once).
+enum TCopyKind { ckBlockOnly = 0, ckExternal = 1, ckExternalRead = 2 };
+void BM_CopyCells(benchmark::State& state) {
+    auto grid = FilledGrid();
+    grid->SetExternalClipboard(state.range(0) != ckBlockOnly);
+    size_t html = 0;
+    for (auto _ : state) {
+        grid->CopyCells(Block);
+        if (state.range(0) == ckExternalRead) {
+            std::vector<char> bytes;
+            tavo::GetClipboardMime("text/plain", bytes);
+            tavo::GetClipboardMime("text/html", bytes);
+            html = bytes.size();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Cells);
+    if (html) state.counters["html MB"] = static_cast<double>(html) / (1024.0 * 1024.0);
+    state.SetLabel(state.range(0) == ckBlockOnly ? "block only" : state.range(0) == ckExternal ? "external" : "external, both read");
+}
+BENCHMARK(BM_CopyCells)->Arg(ckBlockOnly)->Arg(ckExternal)->Arg(ckExternalRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // Paste through PasteCells: the clipboard holds only the one format.
 void BM_Paste(benchmark::State& state) {

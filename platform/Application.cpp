@@ -72,6 +72,7 @@ int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags) 
 }
 
 void MessageBeep(uint32_t) { Platform().MessageBeep(); }
+uint32_t GetDoubleClickTime() { return Platform().DoubleClickTime(); }
 
 uint16_t RegisterClipboardFormat(std::string_view Name) {
     auto& formats = FormatNames();
@@ -109,13 +110,17 @@ std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format) {
     if (!GetClipboardData(Format, bytes)) return std::nullopt;
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
-void SetClipboardItems(const std::vector<TClipboardItem>& Items) { Platform().SetClipboardItems(Items); }
+void SetClipboardItems(std::vector<TClipboardItem> Items) { Platform().SetClipboardItems(std::move(Items)); }
 bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
     return Platform().GetClipboardMime(MimeType, Bytes);
 }
 bool HasClipboardMime(std::string_view MimeType) { return Platform().HasClipboardMime(MimeType); }
 bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) {
     return Platform().ReadClipboardMime(MimeType, Read);
+}
+bool HasClipboardData(uint16_t Format) {
+    std::string name = ClipboardFormatName(Format);
+    return !name.empty() && Platform().HasClipboardData(name);
 }
 size_t GetClipboardDataSize(uint16_t Format) {
     std::string name = ClipboardFormatName(Format);

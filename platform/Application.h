@@ -62,11 +62,16 @@ struct TPrinterInfo {
 
 // One format of a clipboard content put in one go: a private format under its
 // registered name, or a standard MIME type ("text/plain", "text/html") that other
-// programs read. Text formats are UTF-8.
+// programs read. Text formats are UTF-8. A format is either given at once (Bytes)
+// or only offered (Produce): its data is made by Produce when a program first
+// asks for it, and kept. Produce must not use the clipboard; it may run on
+// another thread than the one that put it, and never after the content was
+// replaced. An offered format counts as there and not empty.
 struct TClipboardItem {
     std::string Format;
     bool Mime = false;
     std::vector<char> Bytes;
+    std::function<std::string()> Produce;
 };
 
 // Implemented by platform/headless and platform/qt.
@@ -93,15 +98,20 @@ public:
     virtual bool GetClipboardData(std::string_view FormatName, std::vector<char>& Bytes) = 0;
     // The byte size of the data stored under FormatName, 0 when there is none.
     virtual size_t ClipboardDataSize(std::string_view FormatName) = 0;
+    // Whether data is stored under FormatName: asks for the formats only, never
+    // for the data, which another program may have to make and send first.
+    virtual bool HasClipboardData(std::string_view FormatName) { return ClipboardDataSize(FormatName) != 0; }
     virtual std::optional<std::string> GetClipboardText() = 0;
     virtual void SetClipboardText(std::string_view Text) = 0;
     // Replaces the clipboard's content by all of Items at once (other programs see
-    // them together); the clipboard need not be open.
-    virtual void SetClipboardItems(const std::vector<TClipboardItem>& Items) = 0;
+    // them together); the clipboard need not be open. Formats with a Produce are
+    // offered and made when asked for.
+    virtual void SetClipboardItems(std::vector<TClipboardItem> Items) = 0;
     // The data of a standard MIME type; false (Bytes untouched) when there is none.
     virtual bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) = 0;
     // Whether a standard MIME type's data is there and not empty; platforms that can
-    // tell without copying the data say so themselves.
+    // tell without copying the data say so themselves (an offered format, which
+    // another program makes only when it is read, counts as there).
     virtual bool HasClipboardMime(std::string_view MimeType) {
         std::vector<char> bytes;
         return GetClipboardMime(MimeType, bytes) && !bytes.empty();
@@ -133,6 +143,9 @@ public:
     virtual int ShowModalForm(TModalForm& Form) = 0;
     // The system's warning sound (MessageBeep).
     virtual void MessageBeep() = 0;
+    // The longest time between the presses of a double click, in milliseconds
+    // (GetDoubleClickTime).
+    virtual uint32_t DoubleClickTime() { return 500; }
 };
 
 // The platform in use (the headless one unless SetPlatform picked another). The
@@ -152,6 +165,8 @@ void OnPlatformChanged(std::function<void()> Handler);
 int MessageBox(std::string_view Text, std::string_view Caption, uint32_t Flags);
 // The warning sound; Type is ignored (the default sound plays).
 void MessageBeep(uint32_t Type);
+// The platform's double-click time in milliseconds.
+uint32_t GetDoubleClickTime();
 
 // The clipboard calls. A format number comes from RegisterClipboardFormat: the
 // same name always gives the same number (0xC000 and up), whichever platform
@@ -168,8 +183,10 @@ std::optional<std::vector<uint8_t>> GetClipboardData(uint16_t Format);
 bool GetClipboardData(uint16_t Format, std::vector<char>& Bytes);
 // The byte size of the data stored under Format (GlobalSize of its block), 0 when there is none.
 size_t GetClipboardDataSize(uint16_t Format);
+// Whether the clipboard offers data under Format (the formats are asked, not the data).
+bool HasClipboardData(uint16_t Format);
 // Several formats in one go (see IPlatform::SetClipboardItems), and a standard MIME type's data.
-void SetClipboardItems(const std::vector<TClipboardItem>& Items);
+void SetClipboardItems(std::vector<TClipboardItem> Items);
 bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes);
 bool HasClipboardMime(std::string_view MimeType);
 bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read);

@@ -11,9 +11,17 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TComponent(AOwner), platfor
     peer_ = platform_->CreateControlPeer(*this);
 }
 
-TCustomControl::TCustomControl(TComponent* AOwner, TEditWindow) : TComponent(AOwner) {
-    peer_ = Platform().CreateEditPeer(*this);
+TCustomControl::TCustomControl(TComponent* AOwner, TEditWindow) : TComponent(AOwner), platform_(CurrentPlatform()) {
+    peer_ = platform_->CreateEditPeer(*this);
 }
+
+namespace {
+// Each thread handles its own windows' messages, as each has its own queue.
+thread_local uint32_t messageTime = 0;
+}  // namespace
+
+uint32_t GetMessageTime() { return messageTime; }
+void SetMessageTime(uint32_t Time) { messageTime = Time; }
 
 TCustomControl::~TCustomControl() = default;
 

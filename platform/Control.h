@@ -125,6 +125,12 @@ public:
 constexpr int32_t MaxControlCoordinate = 16777215;
 constexpr int32_t MaxControlExtent = 16777215;
 
+// The time of the input message being handled on the calling thread
+// (GetMessageTime): milliseconds, wrapping at 2^32, as the window system stamped
+// the event; 0 before any. The windows set it before they hand an event on.
+uint32_t GetMessageTime();
+void SetMessageTime(uint32_t Time);
+
 class TCustomControl : public TComponent {
 public:
     explicit TCustomControl(TComponent* AOwner);
@@ -223,6 +229,11 @@ public:
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
     virtual void DblClick();
     virtual void Click();
+    // Whether a left press at message time Time is the second click of a double
+    // click by a rule of the control's own (its WM_LBUTTONDOWN becomes
+    // WM_LBUTTONDBLCLK). The window asks before it hands the press on; a double
+    // click then runs DblClick and MouseDown with ssDouble. No by default.
+    virtual bool PressIsDoubleClick(uint32_t /*Time*/) { return false; }
     // The cursor to show at client point P (WM_SETCURSOR); the default is Cursor().
     virtual int CursorAt(TPoint /*P*/) { return cursor_; }
     virtual void WMSize() {}

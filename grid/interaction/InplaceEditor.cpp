@@ -550,6 +550,14 @@ void TInplaceEdit::KeyUp(uint16_t& Key, TShiftState Shift) { grid_.KeyUp(Key, Sh
 
 void TInplaceEdit::DblClick() { grid_.DblClick(); }
 
+bool TInplaceEdit::PressIsDoubleClick(uint32_t Time) {
+    // Message times wrap: the difference is taken modulo 2^32 as the window system
+    // takes it. A ClickTime of 0 is one already used (or never set).
+    const bool twice = ClickTime != 0 && Time - ClickTime < GetDoubleClickTime();
+    ClickTime = 0;
+    return twice;
+}
+
 bool TInplaceEdit::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
     return grid_.DoMouseWheelDown(Shift, MousePos);
 }

@@ -62,6 +62,10 @@ public:
     void KeyPress(char32_t& Key) override;
     void KeyUp(uint16_t& Key, TShiftState Shift) override;
     void DblClick() override;
+    // A left press within the double-click time of the grid's last left press
+    // (ClickTime) is the second click of a double click: the press that opened the
+    // editor and a quick second one on it make one. ClickTime is used up either way.
+    bool PressIsDoubleClick(uint32_t Time) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     int WMGetDlgCode() override;

@@ -8,7 +8,6 @@
 // always ends in MouseState idle with the figure erased, the timer stopped and
 // the mouse released. The gesture's own state is TMouseGesture (MouseGesture.h).
 #include <algorithm>
-#include <chrono>
 
 #include "grid/TavoGrid.h"
 #include "grid/interaction/InplaceEditor.h"
@@ -17,13 +16,6 @@
 namespace tavo {
 
 namespace {
-
-// Milliseconds since an arbitrary start, wrapping as the window system's message times do.
-uint32_t MessageTime() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    const auto ms = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-    return ms == 0 ? 1 : ms;  // 0 means "used"
-}
 
 // Ends the gesture whatever happens in the completion: a completion that raises
 // (a handler, a refused operation) still leaves the grid idle.
@@ -211,9 +203,10 @@ void TCustomTavoGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t 
         CancelMouseAction();
         throw;
     }
-    // The press's time goes to the editor (the window system's message time of a
-    // left-button press; a double click is another message).
-    if (inplaceEditor_ && !(Shift & ssDouble)) inplaceEditor_->ClickTime = MessageTime();
+    // The press's message time goes to the editor, so a quick second click on the
+    // editor this press opened makes a double click (a double click's own press
+    // is another message and leaves it).
+    if (inplaceEditor_ && !(Shift & ssDouble)) inplaceEditor_->ClickTime = GetMessageTime();
 }
 
 void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {

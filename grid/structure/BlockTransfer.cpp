@@ -159,20 +159,15 @@ void TCustomTavoGrid::EmptyGridClipboard() {
 void TCustomTavoGrid::CopyCells(TCellRange Range) {
     SaveBlock(Range);
     if (externalClipboard_) {
-        // The block first, then text and HTML for other programs, put together.
+        // The block first, then text and HTML for other programs, offered together
+        // and made only when a program asks for them.
         struct TClearOnExit {
             TCustomTavoGrid& Grid;
             ~TClearOnExit() { Grid.ClearBlock(); }
         } clear{*this};
-        const TExchangeTable table = GridRangeToTable(*this, Range);
-        std::vector<TClipboardItem> items(3);
-        items[0] = {GridClipboardFormatName, false, {}};
-        items[0].Bytes.swap(blockBuffer_);
-        const std::string tsv = WriteTsv(table), html = WriteHtml(table);
-        items[1] = {"text/plain", true, std::vector<char>(tsv.begin(), tsv.end())};
-        items[2] = {"text/html", true, std::vector<char>(html.begin(), html.end())};
+        std::vector<TClipboardItem> items = ExchangeClipboardItems(*this, blockBuffer_);
         TClipboardSession open;
-        SetClipboardItems(items);
+        SetClipboardItems(std::move(items));
         return;
     }
     EmptyGridClipboard();
@@ -200,8 +195,9 @@ bool TCustomTavoGrid::CanPasteCells() const {
     // Asked when a menu pops up: a clipboard another program holds open means
     // nothing can be pasted now, not an error.
     if (!OpenClipboard()) return false;
-    // Only whether there is something: other programs' texts are not copied to find out.
-    const bool some = GetClipboardDataSize(GridClipboardFormat) != 0 ||
+    // Only whether there is something: the formats are asked, the data (which
+    // another program would have to send) is not.
+    const bool some = HasClipboardData(GridClipboardFormat) ||
                       (externalClipboard_ && (HasClipboardMime("text/html") || HasClipboardMime("text/plain")));
     CloseClipboard();
     return some;

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <limits>
 
+#include <memory>
+#include <set>
+
 #include "grid/TavoGrid.h"
 #include "grid/model/CellText.h"
+#include "grid/structure/BlockFormat.h"
 
 namespace tavo {
 
@@ -102,6 +106,86 @@ TExchangeTable GridRangeToTable(const TCustomTavoGrid& Grid, TCellRange Range) {
             cell.Format = FormatOf(info);
         }
     return t;
+}
+
+TExchangeTable BlockToTable(std::span<const char> Block, const std::vector<TOutsideMaster>& OutsideMasters) {
+    TBlockReader reader(Block);
+    const TBlockHeader h = reader.Header();
+    TExchangeTable t;
+    if (h.BlockCols <= 0 || h.BlockRows <= 0) return t;
+    t.Cols = h.BlockCols;
+    t.Rows = h.BlockRows;
+    t.Cells.resize(static_cast<size_t>(t.Cols) * t.Rows);
+    const int64_t left = h.SrcCol, top = h.SrcRow, right = left + h.BlockCols - 1, bottom = top + h.BlockRows - 1;
+    TCellInfo info;
+    // The images come column by column, the table is row by row.
+    for (int32_t c = 0; c < t.Cols; ++c)
+        for (int32_t r = 0; r < t.Rows; ++r) {
+            reader.Next(info);
+            const int64_t gc = left + c, gr = top + r;
+            TExchangeCell& cell = t.At(c, r);
+            const TCellRange& a = info.MergeArea;
+            const std::string* fore = nullptr;
+            const std::string* back = nullptr;
+            std::string ownFore, ownBack;
+            if (a.Left != gc || a.Top != gr) {
+                // Inside an area whose master is in the range: covered (its text is the
+                // master's); otherwise the range cuts the area and the cell stands alone
+                // with the master's text.
+                if (a.Left >= left && a.Top >= top) {
+                    cell.Covered = true;
+                    continue;
+                }
+                for (const TOutsideMaster& m : OutsideMasters)
+                    if (m.At.X == a.Left && m.At.Y == a.Top) {
+                        fore = &m.Fore;
+                        back = &m.Back;
+                        break;
+                    }
+            } else {
+                cell.ColSpan = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(a.Right, right) - gc + 1));
+                cell.RowSpan = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(a.Bottom, bottom) - gr + 1));
+                ownFore = info.ForeText.str();
+                ownBack = info.BackText.str();
+                fore = &ownFore;
+                back = &ownBack;
+            }
+            if (fore) cell.Text = info.ShowForeText ? *fore : *back;
+            cell.Format = FormatOf(info);
+        }
+    return t;
+}
+
+std::vector<TClipboardItem> ExchangeClipboardItems(const TCustomTavoGrid& Grid, TCharArray& Block) {
+    // What the texts need beyond the block: the masters outside the range of areas
+    // the range cuts. Such an area reaches into the range's first column or first
+    // row, so those cells find them all.
+    struct TCopied {
+        TCharArray Block;
+        std::vector<TOutsideMaster> Masters;
+    };
+    auto copied = std::make_shared<TCopied>();
+    const TBlockHeader h = ReadBlockHeader(Block);
+    if (h.BlockCols > 0 && h.BlockRows > 0) {
+        const int32_t left = h.SrcCol, top = h.SrcRow;
+        const int32_t right = left + h.BlockCols - 1, bottom = top + h.BlockRows - 1;
+        std::set<std::pair<int32_t, int32_t>> seen;
+        auto look = [&](int32_t c, int32_t r) {
+            const TCellRange a = Grid.MergeAreaAt(c, r);
+            if ((a.Left >= left && a.Top >= top) || !seen.insert({a.Left, a.Top}).second) return;
+            const TCellInfo& m = Grid.CellAt(a.Left, a.Top);
+            copied->Masters.push_back({{a.Left, a.Top}, m.ForeText.str(), m.BackText.str()});
+        };
+        for (int32_t r = top; r <= bottom; ++r) look(left, r);
+        for (int32_t c = left + 1; c <= right; ++c) look(c, top);
+    }
+    copied->Block = Block;
+    std::vector<TClipboardItem> items(3);
+    items[0] = {GridClipboardFormatName, false, {}, {}};
+    items[0].Bytes.swap(Block);
+    items[1] = {"text/plain", true, {}, [copied] { return WriteTsv(BlockToTable(copied->Block, copied->Masters)); }};
+    items[2] = {"text/html", true, {}, [copied] { return WriteHtml(BlockToTable(copied->Block, copied->Masters)); }};
+    return items;
 }
 
 namespace {

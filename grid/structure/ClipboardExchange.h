@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include <vector>
 
 #include "grid/GridTypes.h"
 #include "grid/structure/TextExchange.h"
+#include "platform/Application.h"
 
 namespace tavo {
 
@@ -17,6 +21,22 @@ class TCustomTavoGrid;
 // text is its master's), merged areas as spans and the formats of Range (clamped
 // to the data cells).
 TExchangeTable GridRangeToTable(const TCustomTavoGrid& Grid, TCellRange Range);
+
+// What a copy with ExternalClipboard puts on the clipboard: the block (Block's
+// bytes, taken: a block SaveBlock saved from Grid), then text/plain and
+// text/html of the same cells, offered and made from a copy of the block only when
+// a program reads them. The copied cells are the block's, so what is pasted
+// elsewhere is the range as it was copied, whatever the grid does meanwhile.
+std::vector<TClipboardItem> ExchangeClipboardItems(const TCustomTavoGrid& Grid, TCharArray& Block);
+
+// The table of a block saved from Range of Grid, as GridRangeToTable gives it for
+// the cells the block holds. Texts of the masters of merged areas the range cuts
+// lie outside the block: OutsideMasters gives them by the master's cell.
+struct TOutsideMaster {
+    TCellCoord At;
+    std::string Fore, Back;
+};
+TExchangeTable BlockToTable(std::span<const char> Block, const std::vector<TOutsideMaster>& OutsideMasters);
 
 // What a paste of a table did.
 struct TTablePasteResult {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 
 namespace tavo {
 
@@ -217,74 +219,138 @@ std::optional<TExchangeTable> ReadTsv(std::string_view Text, const TExchangeLimi
 
 // ---------------------------------------------------------------- HTML writer
 
+namespace {
+
+// The CSS of one format: only what the format says, a plain weight, style or
+// decoration included (so a paste puts it back over a bold cell, say).
+std::string FormatCss(const TExchangeFormat& f) {
+    std::string css;
+    if (f.FontName) {
+        css += "font-family:'";
+        AppendEscaped(css, *f.FontName, false);
+        css += "';";
+    }
+    if (f.FontSize) css += "font-size:" + std::to_string(*f.FontSize) + "pt;";
+    if (f.Bold) css += *f.Bold ? "font-weight:bold;" : "font-weight:normal;";
+    if (f.Italic) css += *f.Italic ? "font-style:italic;" : "font-style:normal;";
+    if (f.Underline) css += *f.Underline ? "text-decoration:underline;" : "text-decoration:none;";
+    if (f.FontColor) css += "color:" + Hex(*f.FontColor) + ";";
+    if (f.Background) css += "background-color:" + Hex(*f.Background) + ";";
+    if (f.HAlign && *f.HAlign >= 0 && *f.HAlign <= 2) css += std::string("text-align:") + HAlignNames[*f.HAlign] + ";";
+    if (f.VAlign && *f.VAlign >= 0 && *f.VAlign <= 2) css += std::string("vertical-align:") + VAlignNames[*f.VAlign] + ";";
+    const std::string line = std::to_string(std::max(1, f.BorderWidth.value_or(1))) + "px solid #000000;";
+    if (f.Border[0] && f.Border[0] == f.Border[1] && f.Border[0] == f.Border[2] && f.Border[0] == f.Border[3]) {
+        css += *f.Border[0] ? "border:" + line : std::string("border:none;");
+    } else {
+        for (int s = 0; s < 4; ++s) {
+            if (!f.Border[s]) continue;
+            css += std::string("border-") + BorderSides[s] + ":";
+            css += *f.Border[s] ? line : "none;";
+        }
+    }
+    return css;
+}
+
+// What every cell of one format is written with: the start of its <td> up to the
+// spans, and the markup around its text.
+struct TCellMarkup {
+    std::string TdOpen;     // "<td class=..." and the legacy attributes, without ">"
+    std::string TextOpen;   // after the ">": <font ...><b><i><u>
+    std::string TextClose;  // the closing tags and "</td>"
+};
+
+TCellMarkup MarkupOf(const TExchangeFormat& f, const std::string& Class) {
+    TCellMarkup m;
+    m.TdOpen = "<td";
+    if (!Class.empty()) m.TdOpen += " class=\"" + Class + "\"";
+    if (f.Background) m.TdOpen += " bgcolor=\"" + Hex(*f.Background) + "\"";
+    if (f.HAlign && *f.HAlign >= 0 && *f.HAlign <= 2) m.TdOpen += std::string(" align=\"") + HAlignNames[*f.HAlign] + "\"";
+    if (f.VAlign && *f.VAlign >= 0 && *f.VAlign <= 2) m.TdOpen += std::string(" valign=\"") + VAlignNames[*f.VAlign] + "\"";
+    std::string close = "</td>";
+    if (f.FontName || f.FontColor || f.FontSize) {
+        // The class again on <font>: its legacy size is one of seven steps, and the
+        // class's rule ("font.cN" for browsers, ".cN" for readers that key rules by
+        // class alone) gives the exact points back.
+        m.TextOpen += "<font";
+        if (!Class.empty()) m.TextOpen += " class=\"" + Class + "\"";
+        if (f.FontName) {
+            m.TextOpen += " face=\"";
+            AppendEscaped(m.TextOpen, *f.FontName, false);
+            m.TextOpen += "\"";
+        }
+        if (f.FontColor) m.TextOpen += " color=\"" + Hex(*f.FontColor) + "\"";
+        if (f.FontSize) m.TextOpen += " size=\"" + std::to_string(LegacyFontSize(*f.FontSize)) + "\"";
+        m.TextOpen += ">";
+        close = "</font>" + close;
+    }
+    if (f.Bold.value_or(false)) m.TextOpen += "<b>", close = "</b>" + close;
+    if (f.Italic.value_or(false)) m.TextOpen += "<i>", close = "</i>" + close;
+    if (f.Underline.value_or(false)) m.TextOpen += "<u>", close = "</u>" + close;
+    m.TextClose = close;
+    return m;
+}
+
+}  // namespace
+
 std::string WriteHtml(const TExchangeTable& Table) {
+    // Each distinct format becomes one class of the style sheet, worked out once;
+    // a cell names its class. Cells mostly share the format of the cell before
+    // them or above them, so those are compared first and the sheet is looked up
+    // only for the rest.
+    std::vector<TCellMarkup> markups;
+    std::string sheet;
+    std::map<std::string, uint32_t> classOfCss;
+    const size_t cellCount = Table.Cells.size();
+    std::vector<uint32_t> classOf(cellCount, 0);
+    constexpr uint32_t NoFormat = UINT32_MAX;
+    auto classFor = [&](const TExchangeFormat& f) -> uint32_t {
+        std::string css = FormatCss(f);
+        if (css.empty()) return NoFormat;
+        auto [it, added] = classOfCss.emplace(std::move(css), static_cast<uint32_t>(markups.size()));
+        if (added) {
+            // Appended, not "c" + ...: GCC 12 warns wrongly about a literal plus a temporary.
+            std::string name("c");
+            name.append(std::to_string(markups.size()));
+            markups.push_back(MarkupOf(f, name));
+            sheet.append("td.").append(name).append("{").append(it->first).append("}\n");
+            if (f.FontSize)
+                sheet.append("font.").append(name).append("{font-size:").append(std::to_string(*f.FontSize)).append("pt}\n");
+        }
+        return it->second;
+    };
+    for (int32_t r = 0; r < Table.Rows; ++r)
+        for (int32_t c = 0; c < Table.Cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * Table.Cols + c;
+            const TExchangeCell& cell = Table.Cells[i];
+            if (cell.Covered) continue;
+            const TExchangeFormat& f = cell.Format;
+            if (c > 0 && !Table.Cells[i - 1].Covered && Table.Cells[i - 1].Format == f) classOf[i] = classOf[i - 1];
+            else if (r > 0 && !Table.Cells[i - Table.Cols].Covered && Table.Cells[i - Table.Cols].Format == f)
+                classOf[i] = classOf[i - Table.Cols];
+            else classOf[i] = classFor(f);
+        }
+    const TCellMarkup plain = MarkupOf(TExchangeFormat{}, "");
+
     std::string out =
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-        "<meta charset=\"utf-8\"></head><body>\n"
-        "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse;"
-        "font-weight:normal;font-style:normal;text-decoration:none\">\n";
+        "<meta charset=\"utf-8\">\n<style>\n";
+    out += sheet;
+    out += "</style></head><body>\n"
+           "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse\">\n";
     for (int32_t r = 0; r < Table.Rows; ++r) {
         out += "<tr>";
         for (int32_t c = 0; c < Table.Cols; ++c) {
-            const TExchangeCell& cell = Table.At(c, r);
+            const size_t i = static_cast<size_t>(r) * Table.Cols + c;
+            const TExchangeCell& cell = Table.Cells[i];
             if (cell.Covered) continue;
-            const TExchangeFormat& f = cell.Format;
-            out += "<td";
+            const TCellMarkup& m = classOf[i] == NoFormat ? plain : markups[classOf[i]];
+            out += m.TdOpen;
             if (cell.ColSpan > 1) out += " colspan=\"" + std::to_string(cell.ColSpan) + "\"";
             if (cell.RowSpan > 1) out += " rowspan=\"" + std::to_string(cell.RowSpan) + "\"";
-            if (f.Background) out += " bgcolor=\"" + Hex(*f.Background) + "\"";
-            if (f.HAlign && *f.HAlign >= 0 && *f.HAlign <= 2) out += std::string(" align=\"") + HAlignNames[*f.HAlign] + "\"";
-            if (f.VAlign && *f.VAlign >= 0 && *f.VAlign <= 2) out += std::string(" valign=\"") + VAlignNames[*f.VAlign] + "\"";
-            std::string css;
-            if (f.FontName) {
-                css += "font-family:'";
-                AppendEscaped(css, *f.FontName, false);
-                css += "';";
-            }
-            if (f.FontSize) css += "font-size:" + std::to_string(*f.FontSize) + "pt;";
-            // Only what is set: a plain weight, style or decoration is the default anyway.
-            if (f.Bold.value_or(false)) css += "font-weight:bold;";
-            if (f.Italic.value_or(false)) css += "font-style:italic;";
-            if (f.Underline.value_or(false)) css += "text-decoration:underline;";
-            if (f.FontColor) css += "color:" + Hex(*f.FontColor) + ";";
-            if (f.Background) css += "background-color:" + Hex(*f.Background) + ";";
-            if (f.HAlign && *f.HAlign >= 0 && *f.HAlign <= 2) css += std::string("text-align:") + HAlignNames[*f.HAlign] + ";";
-            if (f.VAlign && *f.VAlign >= 0 && *f.VAlign <= 2) css += std::string("vertical-align:") + VAlignNames[*f.VAlign] + ";";
-            const std::string line = std::to_string(std::max(1, f.BorderWidth.value_or(1))) + "px solid #000000;";
-            if (f.Border[0] && f.Border[0] == f.Border[1] && f.Border[0] == f.Border[2] && f.Border[0] == f.Border[3]) {
-                css += *f.Border[0] ? "border:" + line : std::string("border:none;");
-            } else {
-                for (int s = 0; s < 4; ++s) {
-                    if (!f.Border[s]) continue;
-                    css += std::string("border-") + BorderSides[s] + ":";
-                    css += *f.Border[s] ? line : "none;";
-                }
-            }
-            if (!css.empty()) out += " style=\"" + css + "\"";
-            out += ">";
-            std::string open, close;
-            if (f.FontName || f.FontColor || f.FontSize) {
-                open += "<font";
-                if (f.FontName) {
-                    open += " face=\"";
-                    AppendEscaped(open, *f.FontName, false);
-                    open += "\"";
-                }
-                if (f.FontColor) open += " color=\"" + Hex(*f.FontColor) + "\"";
-                // The legacy size is one of seven steps; the style beside it keeps the points.
-                if (f.FontSize)
-                    open += " size=\"" + std::to_string(LegacyFontSize(*f.FontSize)) + "\" style=\"font-size:" +
-                            std::to_string(*f.FontSize) + "pt\"";
-                open += ">";
-                close = "</font>" + close;
-            }
-            if (f.Bold.value_or(false)) open += "<b>", close = "</b>" + close;
-            if (f.Italic.value_or(false)) open += "<i>", close = "</i>" + close;
-            if (f.Underline.value_or(false)) open += "<u>", close = "</u>" + close;
-            out += open;
+            out += '>';
+            out += m.TextOpen;
             AppendEscaped(out, cell.Text, true);
-            out += close;
-            out += "</td>";
+            out += m.TextClose;
         }
         out += "</tr>\n";
     }

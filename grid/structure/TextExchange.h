@@ -78,8 +78,11 @@ std::optional<TExchangeTable> ReadTsv(std::string_view Text, const TExchangeLimi
 std::optional<TTextTable> ReadTsvTexts(std::string_view Text, const TExchangeLimits& Limits = {});
 
 // An HTML document (UTF-8, with a meta charset) holding one table: spans as
-// colspan/rowspan with covered cells left out, formats both as inline CSS and
-// as legacy markup (<b>, <i>, <u>, <font>, bgcolor, align, valign).
+// colspan/rowspan with covered cells left out; each distinct format is one class
+// of a <style> sheet ("td.cN", and "font.cN" for the exact points), and cells
+// name their class. Beside it each cell keeps the legacy markup of its format
+// (<font face color size>, <b>, <i>, <u>, bgcolor, align, valign): office suites
+// such as LibreOffice read a pasted table by that markup and ignore style sheets.
 std::string WriteHtml(const TExchangeTable& Table);
 // What reading an HTML document gave.
 struct THtmlReading {

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tavo::headless {
 
@@ -60,6 +61,7 @@ void HeadlessPlatform::EmptyClipboard() {
     clipboard_.clear();
     clipboardMime_.clear();
     clipboardText_.reset();
+    offered_.clear();
 }
 void HeadlessPlatform::SetClipboardData(std::string_view FormatName, std::span<const char> Bytes) {
     std::lock_guard lock(mutex_);
@@ -77,39 +79,80 @@ size_t HeadlessPlatform::ClipboardDataSize(std::string_view FormatName) {
     auto it = clipboard_.find(FormatName);
     return it == clipboard_.end() ? 0 : it->second.size();
 }
+
+std::shared_ptr<HeadlessPlatform::TOffered> HeadlessPlatform::OfferedLocked(std::string_view MimeType) const {
+    auto it = offered_.find(MimeType);
+    return it == offered_.end() ? nullptr : it->second;
+}
+
+const std::string& HeadlessPlatform::Make(TOffered& Offered) {
+    // Made once, whichever thread reads first; a producer that raises is asked
+    // again by the next read.
+    std::call_once(Offered.Once, [&] {
+        Offered.Data = Offered.Produce();
+        Offered.Made = true;
+    });
+    return Offered.Data;
+}
+
 std::optional<std::string> HeadlessPlatform::GetClipboardText() {
-    std::lock_guard lock(mutex_);
-    return clipboardText_;
+    std::shared_ptr<TOffered> offered;
+    {
+        std::lock_guard lock(mutex_);
+        offered = OfferedLocked("text/plain");
+        if (!offered) return clipboardText_;
+    }
+    return Make(*offered);
 }
 void HeadlessPlatform::SetClipboardText(std::string_view Text) {
     std::lock_guard lock(mutex_);
+    offered_.erase("text/plain");
     clipboardText_ = std::string(Text);
 }
 
-void HeadlessPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Items) {
+void HeadlessPlatform::SetClipboardItems(std::vector<TClipboardItem> Items) {
     std::lock_guard lock(mutex_);
     clipboard_.clear();
     clipboardMime_.clear();
     clipboardText_.reset();
-    for (const TClipboardItem& item : Items) {
+    offered_.clear();
+    for (TClipboardItem& item : Items) {
+        if (item.Mime && item.Produce) {
+            auto offered = std::make_shared<TOffered>();
+            offered->Produce = std::move(item.Produce);
+            offered_[item.Format] = std::move(offered);
+            continue;
+        }
+        if (item.Produce) {
+            // A private format is a block of bytes another grid reads whole: made now.
+            const std::string made = item.Produce();
+            item.Bytes.assign(made.begin(), made.end());
+        }
         if (!item.Mime) {
-            clipboard_[item.Format] = item.Bytes;
+            clipboard_[item.Format] = std::move(item.Bytes);
         } else if (item.Format == "text/plain") {
             clipboardText_ = std::string(item.Bytes.begin(), item.Bytes.end());
         } else {
-            clipboardMime_[item.Format] = item.Bytes;
+            clipboardMime_[item.Format] = std::move(item.Bytes);
         }
     }
 }
 bool HeadlessPlatform::HasClipboardMime(std::string_view MimeType) {
     std::lock_guard lock(mutex_);
+    // An offered format is there without being made.
+    if (offered_.count(MimeType)) return true;
     if (MimeType == "text/plain") return clipboardText_ && !clipboardText_->empty();
     auto it = clipboardMime_.find(MimeType);
     return it != clipboardMime_.end() && !it->second.empty();
 }
 bool HeadlessPlatform::ReadClipboardMime(std::string_view MimeType,
                                          const std::function<void(std::string_view)>& Read) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (std::shared_ptr<TOffered> offered = OfferedLocked(MimeType)) {
+        lock.unlock();
+        Read(Make(*offered));
+        return true;
+    }
     if (MimeType == "text/plain") {
         if (!clipboardText_) return false;
         Read(*clipboardText_);
@@ -121,7 +164,13 @@ bool HeadlessPlatform::ReadClipboardMime(std::string_view MimeType,
     return true;
 }
 bool HeadlessPlatform::GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (std::shared_ptr<TOffered> offered = OfferedLocked(MimeType)) {
+        lock.unlock();
+        const std::string& made = Make(*offered);
+        Bytes.assign(made.begin(), made.end());
+        return true;
+    }
     if (MimeType == "text/plain") {
         if (!clipboardText_) return false;
         Bytes.assign(clipboardText_->begin(), clipboardText_->end());
@@ -134,8 +183,15 @@ bool HeadlessPlatform::GetClipboardMime(std::string_view MimeType, std::vector<c
 }
 void HeadlessPlatform::SetClipboardMime(std::string_view MimeType, std::string_view Data) {
     std::lock_guard lock(mutex_);
+    if (auto it = offered_.find(MimeType); it != offered_.end()) offered_.erase(it);
     if (MimeType == "text/plain") clipboardText_ = std::string(Data);
     else clipboardMime_[std::string(MimeType)].assign(Data.begin(), Data.end());
+}
+bool HeadlessPlatform::ClipboardMimeMade(std::string_view MimeType) {
+    std::lock_guard lock(mutex_);
+    if (std::shared_ptr<TOffered> offered = OfferedLocked(MimeType)) return offered->Made;
+    if (MimeType == "text/plain") return clipboardText_.has_value();
+    return clipboardMime_.count(MimeType) != 0;
 }
 
 void HeadlessPlatform::Popup(TPopupMenu& Menu, int32_t X, int32_t Y) {
@@ -187,23 +243,35 @@ HeadlessControlPeer::~HeadlessControlPeer() {
 
 void HeadlessControlPeer::PostMessage(std::function<void()> Message) {
     std::lock_guard lock(platform_.mutex_);
-    platform_.Posted.push_back({this, std::move(Message)});
+    platform_.posted_[std::this_thread::get_id()].push_back({this, std::move(Message)});
 }
 
 void HeadlessPlatform::DropPosted(HeadlessControlPeer* Peer) {
     std::lock_guard lock(mutex_);
-    std::erase_if(Posted, [Peer](const TPostedMessage& m) { return m.Target == Peer; });
+    for (auto it = posted_.begin(); it != posted_.end();) {
+        std::erase_if(it->second, [Peer](const TPostedMessage& m) { return m.Target == Peer; });
+        it = it->second.empty() ? posted_.erase(it) : std::next(it);
+    }
+}
+
+size_t HeadlessPlatform::PostedCount() {
+    std::lock_guard lock(mutex_);
+    auto it = posted_.find(std::this_thread::get_id());
+    return it == posted_.end() ? 0 : it->second.size();
 }
 
 int HeadlessPlatform::ProcessMessages() {
+    const std::thread::id self = std::this_thread::get_id();
     int count = 0;
     for (;;) {
         std::function<void()> message;
         {
             std::lock_guard lock(mutex_);
-            if (Posted.empty()) break;
-            message = std::move(Posted.front().Message);
-            Posted.pop_front();
+            auto it = posted_.find(self);
+            if (it == posted_.end()) break;
+            message = std::move(it->second.front().Message);
+            it->second.pop_front();
+            if (it->second.empty()) posted_.erase(it);
         }
         // Run outside the lock: a message may post or use the platform again.
         ++count;
@@ -331,6 +399,23 @@ void HeadlessControlPeer::KillFocus(TCustomControl* Next) {
     if (platform_.FocusedPeer() != this) return;
     platform_.SetFocusedPeer(nullptr);
     control_.WMKillFocus(Next);
+}
+
+void HeadlessControlPeer::PressMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, uint32_t Time,
+                                     bool Double) {
+    SetMessageTime(Time);
+    bool twice = Double && (params_.WindowClassStyle & CS_DBLCLKS);
+    if (!twice && Button == mbLeft) twice = control_.PressIsDoubleClick(Time);
+    if (twice) {
+        control_.DblClick();
+        Shift |= ssDouble;
+    }
+    control_.MouseDown(Button, Shift, X, Y);
+}
+
+void HeadlessControlPeer::ReleaseMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, uint32_t Time) {
+    SetMessageTime(Time);
+    control_.MouseUp(Button, Shift, X, Y);
 }
 
 RecordingCanvas HeadlessControlPeer::PaintNow() {

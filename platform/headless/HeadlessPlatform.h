@@ -11,6 +11,7 @@
 // ...) are for a test to fill and read while no other thread uses the platform.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -62,12 +63,15 @@ public:
     size_t ClipboardDataSize(std::string_view FormatName) override;
     std::optional<std::string> GetClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
-    void SetClipboardItems(const std::vector<TClipboardItem>& Items) override;
+    void SetClipboardItems(std::vector<TClipboardItem> Items) override;
     bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) override;
     bool HasClipboardMime(std::string_view MimeType) override;
     bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) override;
     // What another program would put: the MIME types it offers (empty Items: nothing).
     void SetClipboardMime(std::string_view MimeType, std::string_view Data);
+    // Whether the data of a MIME type exists as bytes: given at once, or offered
+    // and made by a read since (false for one offered and not read yet, or absent).
+    bool ClipboardMimeMade(std::string_view MimeType);
     bool ClipboardOpen() const { return clipboardOpen_; }
 
     // Popup menus: what was shown, and an optional scripted choice (the item to click).
@@ -107,16 +111,18 @@ public:
     // MessageBeep calls.
     int Beeps = 0;
     void MessageBeep() override { ++Beeps; }
+    uint32_t DoubleClickMs = 500;
+    uint32_t DoubleClickTime() override { return DoubleClickMs; }
 
-    // Posted messages wait here, in order, until ProcessMessages runs them (the
-    // message loop of a program); a destroyed window's messages are dropped.
-    struct TPostedMessage {
-        HeadlessControlPeer* Target;
-        std::function<void()> Message;
-    };
-    std::deque<TPostedMessage> Posted;
-    // Runs the posted messages, also those posted meanwhile; returns how many ran.
+    // Posted messages wait, in order, in the queue of the thread that posted them
+    // until that thread runs ProcessMessages (its message loop), as each thread of
+    // a window system has a queue of its own: one thread never runs what another
+    // posted. A destroyed window's messages are dropped from every queue.
+    // Runs the calling thread's posted messages, also those posted meanwhile;
+    // returns how many ran.
     int ProcessMessages();
+    // How many messages wait in the calling thread's queue.
+    size_t PostedCount();
     // Drops the messages posted to Peer (its window is going away).
     void DropPosted(HeadlessControlPeer* Peer);
 
@@ -124,10 +130,26 @@ private:
     friend class HeadlessControlPeer;  // posts under the platform's lock
     std::mutex mutex_;
     std::map<std::thread::id, HeadlessControlPeer*> focus_;
+    struct TPostedMessage {
+        HeadlessControlPeer* Target;
+        std::function<void()> Message;
+    };
+    // One queue per thread that has posted; a queue that empties goes.
+    std::map<std::thread::id, std::deque<TPostedMessage>> posted_;
     bool clipboardOpen_ = false;
     std::map<std::string, std::vector<char>, std::less<>> clipboard_;
     std::map<std::string, std::vector<char>, std::less<>> clipboardMime_;  // standard MIME types but text/plain
     std::optional<std::string> clipboardText_;
+    // MIME types offered and made on their first read (outside the lock, once).
+    struct TOffered {
+        std::function<std::string()> Produce;
+        std::once_flag Once;
+        std::string Data;
+        std::atomic<bool> Made{false};
+    };
+    std::map<std::string, std::shared_ptr<TOffered>, std::less<>> offered_;
+    std::shared_ptr<TOffered> OfferedLocked(std::string_view MimeType) const;
+    static const std::string& Make(TOffered& Offered);
 };
 
 // The headless platform in use; installs a fresh one when another platform (or
@@ -174,6 +196,13 @@ public:
     bool KeyPressed(uint16_t VirtualKey) const override { return KeysDown.count(VirtualKey) != 0; }
     TCanvas& ScreenCanvas() override { return Screen; }
     void PostMessage(std::function<void()> Message) override;
+
+    // Mouse presses and releases as the window system delivers them, stamped with
+    // Time (the message time, milliseconds, which the test gives). Double marks
+    // the second press of a double click, which a window of a class with
+    // CS_DBLCLKS turns into DblClick and a press with ssDouble.
+    void PressMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, uint32_t Time, bool Double = false);
+    void ReleaseMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, uint32_t Time);
 
     // Paints the whole client area now on a fresh recording canvas and returns it.
     RecordingCanvas PaintNow();

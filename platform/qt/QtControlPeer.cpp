@@ -72,6 +72,8 @@ void QtControlPeer::Guard(F&& Handler) {
     }
 }
 
+void QtControlPeer::Guarded(const std::function<void()>& Handler) { Guard(Handler); }
+
 // ---------------------------------------------------------------- widgets
 
 ControlWidget::ControlWidget(QtControlPeer& Peer, QWidget* Parent) : QWidget(Parent), peer_(&Peer) {
@@ -782,8 +784,14 @@ void QtControlPeer::MousePress(QMouseEvent* Event, bool Double) {
     const QPoint p = Event->position().toPoint();
     TShiftState shift = ShiftOf(Event->modifiers(), Event->buttons());
     const QPointer<ControlWidget> alive = widget_;
-    // Without CS_DBLCLKS a second click is just another press.
-    if (Double && (params_.WindowClassStyle & CS_DBLCLKS)) {
+    const auto time = static_cast<uint32_t>(Event->timestamp());
+    SetMessageTime(time);
+    // Without CS_DBLCLKS a second click is just another press; a control may also
+    // make a double click of a left press by a rule of its own.
+    bool twice = Double && (params_.WindowClassStyle & CS_DBLCLKS);
+    if (!twice && button == mbLeft) Guard([&] { twice = control_.PressIsDoubleClick(time); });
+    if (!alive) return;
+    if (twice) {
         Guard([&] { control_.DblClick(); });
         if (!alive) return;
         shift |= ssDouble;
@@ -792,6 +800,7 @@ void QtControlPeer::MousePress(QMouseEvent* Event, bool Double) {
 }
 
 void QtControlPeer::MouseMove(QMouseEvent* Event) {
+    SetMessageTime(static_cast<uint32_t>(Event->timestamp()));
     buttonsDown_ = Event->buttons();
     const QPoint p = Event->position().toPoint();
     CursorFromControl(p);
@@ -804,6 +813,7 @@ void QtControlPeer::MouseRelease(QMouseEvent* Event) {
         Event->ignore();
         return;
     }
+    SetMessageTime(static_cast<uint32_t>(Event->timestamp()));
     buttonsDown_ = Event->buttons();
     // Releasing the last button ends a capture before the control hears of it.
     if (buttonsDown_ == Qt::NoButton && captured_) SetMouseCapture(false);

@@ -209,6 +209,8 @@ private:
     // library hands an exception escaping a window procedure to the application.
     template <typename F>
     void Guard(F&& Handler);
+    // The same for the edit window's own events.
+    void Guarded(const std::function<void()>& Handler);
 
     // Event handling, called by the widgets.
     void PaintClient(QPaintEvent* Event);

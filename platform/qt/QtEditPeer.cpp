@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -177,11 +179,34 @@ void QtEditPeer::ViewSelectionChanged() {
     syncing_ = false;
 }
 
+bool QtEditPeer::LeftPress(QMouseEvent* Event) {
+    // The text widget places the caret itself; the box only decides whether the
+    // press is the second click of a double click by its own rule. Then the text
+    // widget gets a double click instead (it selects the word under the pointer,
+    // as an edit box does) and the box runs DblClick.
+    const auto time = static_cast<uint32_t>(Event->timestamp());
+    SetMessageTime(time);
+    bool twice = false;
+    const QPointer<QPlainTextEdit> alive = view_;
+    Guarded([&] { twice = Edit().PressIsDoubleClick(time); });
+    if (!twice || !alive) return false;
+    Guarded([&] { Edit().DblClick(); });
+    if (!alive) return true;
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, Event->position(), Event->scenePosition(), Event->globalPosition(),
+                    Event->button(), Event->buttons(), Event->modifiers());
+    dbl.setTimestamp(Event->timestamp());
+    QCoreApplication::sendEvent(alive->viewport(), &dbl);
+    return true;
+}
+
 bool QtEditPeer::FilterEvent(QObject* Watched, QEvent* Event) {
     if (Watched == Client()) {
         if (Event->type() == QEvent::Resize) PlaceView();
         return false;
     }
+    if (ownView_ && Watched == ownView_->viewport() && Event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
+        return LeftPress(static_cast<QMouseEvent*>(Event));
     if (ownView_ && Watched == ownView_->viewport() && Event->type() == QEvent::Wheel) {
         // The wheel is the control's (the grid's editor hands it to the grid), not a scroll of the text.
         Wheel(static_cast<QWheelEvent*>(Event));

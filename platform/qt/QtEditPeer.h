@@ -39,6 +39,8 @@ private:
     friend class View;
 
     bool FilterEvent(QObject* Watched, QEvent* Event);
+    // A left press on the text widget; true when it was taken as a double click.
+    bool LeftPress(QMouseEvent* Event);
     void ViewDestroyed();
     void PlaceView();
     void SyncAppearance();

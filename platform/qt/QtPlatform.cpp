@@ -8,7 +8,9 @@
 #include <QCursor>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -18,7 +20,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
+#include <QStyleHints>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -28,6 +33,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControlPeer.h"
 #include "platform/qt/QtEditPeer.h"
+#include "platform/qt/QtOfferedMimeData.h"
 
 namespace tavo::qt {
 
@@ -106,6 +112,18 @@ Qt::CursorShape StockCursor(int Cursor) {
 // ---------------------------------------------------------------- entry points
 
 void UseQtPlatform() {
+    // The grid and its dialogs speak Chinese; Qt's own dialogs and buttons (the
+    // colour dialog, the buttons of a message box) are made to speak it too, with
+    // Qt's translations (Debian's qt6-translations-l10n). Installed once.
+    constexpr const char* TranslatorName = "tavogrid-qtbase_zh_CN";
+    if (qApp && !qApp->findChild<QTranslator*>(TranslatorName)) {
+        auto* translator = new QTranslator(qApp);
+        translator->setObjectName(TranslatorName);
+        if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;  // not installed: Qt's dialogs stay in English
+    }
     for (const auto& s : Substitutions) {
         QStringList faces;
         for (const char* f : s.Faces) faces << QString::fromUtf8(f);
@@ -164,6 +182,10 @@ std::unique_ptr<IControlPeer> QtPlatform::CreateEditPeer(TCustomControl& Edit) {
 }
 
 void QtPlatform::MessageBeep() { QApplication::beep(); }
+
+uint32_t QtPlatform::DoubleClickTime() {
+    return static_cast<uint32_t>(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+}
 
 void QtPlatform::HandleException(const std::exception& E) {
     if (ExceptionHandler()) {
@@ -263,10 +285,20 @@ void QtPlatform::SetClipboardText(std::string_view Text) {
     QGuiApplication::clipboard()->setText(ToQString(Text));
 }
 
-void QtPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Items) {
-    // One QMimeData with every format: other programs see them together.
-    auto data = std::make_unique<QMimeData>();
-    for (const TClipboardItem& item : Items) {
+void QtPlatform::SetClipboardItems(std::vector<TClipboardItem> Items) {
+    // One QMimeData with every format: other programs see them together. Offered
+    // formats are made when a program first asks for them.
+    auto data = std::make_unique<OfferedMimeData>();
+    for (TClipboardItem& item : Items) {
+        if (item.Mime && item.Produce) {
+            data->Offer(QString::fromStdString(item.Format), std::move(item.Produce));
+            continue;
+        }
+        if (item.Produce) {
+            // A private format is a block another grid reads whole: made now.
+            const std::string made = item.Produce();
+            item.Bytes.assign(made.begin(), made.end());
+        }
         const std::span<const char> bytes(item.Bytes);
         if (!item.Mime) data->setData(QString::fromStdString(ClipboardMimeType(item.Format)), ToByteArray(bytes));
         else if (item.Format == "text/plain") data->setText(QString::fromUtf8(item.Bytes.data(), static_cast<qsizetype>(item.Bytes.size())));
@@ -278,11 +310,17 @@ void QtPlatform::SetClipboardItems(const std::vector<TClipboardItem>& Items) {
 }
 
 bool QtPlatform::HasClipboardMime(std::string_view MimeType) {
+    // The formats only: the data of another program's clipboard would be sent
+    // over the window system (and made by that program) just to be looked at.
     const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
     if (!data) return false;
-    if (MimeType == "text/plain") return data->hasText() && !data->text().isEmpty();
-    const QString mime = QString::fromStdString(std::string(MimeType));
-    return data->hasFormat(mime) && !data->data(mime).isEmpty();
+    if (MimeType == "text/plain") return data->hasText();
+    return data->hasFormat(QString::fromStdString(std::string(MimeType)));
+}
+
+bool QtPlatform::HasClipboardData(std::string_view FormatName) {
+    const QMimeData* data = pending_ ? pending_.get() : QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QString::fromStdString(ClipboardMimeType(FormatName)));
 }
 
 bool QtPlatform::ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) {
@@ -345,11 +383,30 @@ int32_t QtPlatform::ScreenPixelsPerInchY() {
 }
 
 std::vector<std::string> QtPlatform::FontNames() {
+    // Each family once: a name that only stands for another installed family (the
+    // system's "Sans Serif", or the face that stands in for 宋体) is not a family of
+    // its own. The Chinese names the grid's fonts carry come first: 宋体 is listed
+    // and the face behind it (and its other names, SimSun, 新宋体) is not.
+    const QStringList families = QFontDatabase::families();
+    auto resolved = [](const QString& Name) { return QFontInfo(QFont(Name)).family(); };
     std::vector<std::string> names;
-    for (const QString& family : QFontDatabase::families()) names.push_back(family.toStdString());
-    // The Chinese names the grid's fonts carry are usable through their substitutes.
-    for (const auto& s : Substitutions)
-        if (std::find(names.begin(), names.end(), s.Name) == names.end()) names.emplace_back(s.Name);
+    QSet<QString> shown;  // the families behind the names listed
+    for (const auto& s : Substitutions) {
+        const QString name = QString::fromUtf8(s.Name);
+        const QString family = resolved(name);
+        if (!family.isEmpty() && !shown.contains(family)) {
+            shown.insert(family);
+            names.emplace_back(s.Name);
+        }
+    }
+    for (const QString& family : families) {
+        if (shown.contains(family)) continue;
+        const QString real = resolved(family);
+        // An alias of another installed family: that family is listed by its own name.
+        if (real != family && families.contains(real)) continue;
+        shown.insert(family);
+        names.push_back(family.toStdString());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

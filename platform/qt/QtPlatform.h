@@ -26,7 +26,8 @@ namespace tavo::qt {
 
 // Installs the Qt platform; call once after the QApplication exists and before
 // any control is created. Also maps the Chinese font names the grid uses to the
-// installed faces of the same style.
+// installed faces of the same style, and installs Qt's own Chinese translation
+// (qtbase_zh_CN, when installed), so Qt's dialogs speak Chinese like the grid's.
 void UseQtPlatform();
 // The widget that is Control's window (null when Control runs on another
 // platform). Put it into any layout or parent: its size changes reach the
@@ -72,9 +73,10 @@ public:
     size_t ClipboardDataSize(std::string_view FormatName) override;
     std::optional<std::string> GetClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
-    void SetClipboardItems(const std::vector<TClipboardItem>& Items) override;
+    void SetClipboardItems(std::vector<TClipboardItem> Items) override;
     bool GetClipboardMime(std::string_view MimeType, std::vector<char>& Bytes) override;
     bool HasClipboardMime(std::string_view MimeType) override;
+    bool HasClipboardData(std::string_view FormatName) override;
     bool ReadClipboardMime(std::string_view MimeType, const std::function<void(std::string_view)>& Read) override;
 
     void Popup(TPopupMenu& Menu, int32_t X, int32_t Y) override;
@@ -86,6 +88,7 @@ public:
 
     std::optional<TPrinterInfo> DefaultPrinter() override;
     void MessageBeep() override;
+    uint32_t DoubleClickTime() override;
 
     // Runs the view registered for Form's class; raises Exception when there is none.
     int ShowModalForm(TModalForm& Form) override;

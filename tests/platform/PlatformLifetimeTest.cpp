@@ -5,11 +5,27 @@
 #include <memory>
 
 #include "grid/TavoGrid.h"
+#include "platform/MaskEdit.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace tavo {
 namespace {
+
+// An edit box's window comes from the platform's edit peer; the box keeps that
+// platform alive like any control.
+TEST(PlatformLifetime, EditBoxKeepsItsPlatformAliveAcrossReset) {
+    headless::Reset();
+    std::weak_ptr<IPlatform> firstAlive = CurrentPlatform();
+    auto edit = std::make_unique<TCustomMaskEdit>(nullptr);
+    headless::Reset();
+    EXPECT_FALSE(firstAlive.expired()) << "the box still uses its platform";
+    edit->HandleNeeded();
+    edit->SetFocus();
+    EXPECT_TRUE(edit->Focused());
+    edit.reset();
+    EXPECT_TRUE(firstAlive.expired());
+}
 
 TEST(PlatformLifetime, ControlKeepsItsPlatformAliveAcrossReset) {
     headless::HeadlessPlatform& first = headless::Reset();

@@ -9,6 +9,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -173,6 +175,43 @@ TEST(CellPropDialog, TheColourButtonsRunTheColourDialogAndShowTheirPanel) {
     EXPECT_TRUE(panelShown);
     EXPECT_EQ(grid->GetCellInfo(2, 2).Color, 0xFF8000);  // TColor is 0x00BBGGRR
     EXPECT_EQ(grid->GetCellInfo(1, 1).Color, 0xFF8000);
+}
+
+// The dialog speaks Chinese, and so does Qt's own colour dialog it opens; its
+// font list shows each family once.
+TEST(CellPropDialog, TheColourDialogSpeaksChineseAndTheFontListNamesEachFamilyOnce) {
+    auto grid = MixedGrid();
+    QString colourTitle, okText;
+    QStringList fonts;
+    WhenModal([&](QWidget* d) {
+        QListWidget* list = Find<QListWidget>(d, "LbxFontName");
+        for (int i = 0; i < list->count(); ++i) fonts << list->item(i)->text();
+        Find<QTabWidget>(d, "PageCtlCellProp")->setCurrentIndex(3);
+        QTimer::singleShot(0, qApp, [&] {
+            auto* colours = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(colours, nullptr);
+            colourTitle = colours->windowTitle();
+            for (QPushButton* b : colours->findChildren<QPushButton*>())
+                if (b->isDefault()) okText = b->text();
+            colours->reject();
+        });
+        QTest::mouseClick(Find<QPushButton>(d, "BtnSetBackColor"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(d, "BtnCancel"), Qt::LeftButton);
+    });
+    grid->ShowCellFormatDialog(3);
+    EXPECT_EQ(colourTitle, QString::fromUtf8("选择颜色"));
+    EXPECT_EQ(okText, QString::fromUtf8("确定"));
+    ASSERT_FALSE(fonts.isEmpty());
+    // Each name stands for a family no other name in the list stands for.
+    QStringList families;
+    for (const QString& f : fonts) families << QFontInfo(QFont(f)).family();
+    QStringList once = families;
+    once.removeDuplicates();
+    EXPECT_EQ(families.size(), once.size()) << fonts.join(QStringLiteral(", ")).toStdString() << "\n -> "
+                                            << families.join(QStringLiteral(", ")).toStdString();
+    // The names the grid's cells carry are there, so a cell's face finds its item.
+    EXPECT_TRUE(fonts.contains(QString::fromUtf8("宋体")));
+    EXPECT_TRUE(fonts.contains(QString::fromUtf8("楷体_GB2312")));
 }
 
 // The zones where the platform's widgets draw text: their faces vary with the

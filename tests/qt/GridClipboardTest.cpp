@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/TavoGrid.h"
+#include "platform/qt/QtOfferedMimeData.h"
 #include "platform/qt/QtPlatform.h"
 
 namespace tavo::qt {
@@ -95,6 +96,69 @@ TEST_F(GridClipboard, HtmlAndTextFromAnotherProgramPasteWhenExternalClipboardIsO
     target_.PasteCells({5, 5});
     EXPECT_EQ(target_.GetCellInfo(6, 5).ForeText, "二");
     EXPECT_EQ(target_.GetCellInfo(5, 6).ForeText, "三");
+}
+
+// Another program's clipboard as Qt sees it: formats are listed at once, the data
+// of each is fetched from the owner (and made by it) when asked for. Counts the fetches.
+class CountingMimeData : public QMimeData {
+public:
+    explicit CountingMimeData(QStringList Formats) : formats_(std::move(Formats)) {}
+    mutable int Fetches = 0;
+    QStringList formats() const override { return formats_; }
+    bool hasFormat(const QString& Mime) const override { return formats_.contains(Mime); }
+
+protected:
+    QVariant retrieveData(const QString& Mime, QMetaType) const override {
+        ++Fetches;
+        return Mime == QStringLiteral("text/html") ? QByteArray("<table><tr><td>x</td></tr></table>") : QByteArray("x");
+    }
+
+private:
+    QStringList formats_;
+};
+
+// A right-click (the context menu asks CanPasteCells) and a paste's first check
+// ask which formats are there, never for the data.
+TEST_F(GridClipboard, CanPasteCellsAsksForTheFormatsOnly) {
+    const struct {
+        const char* Name;
+        QStringList Formats;
+        bool External, Pasteable;
+    } cases[] = {
+        {"another grid's block", {BlockMime}, false, true},
+        {"HTML and text", {QStringLiteral("text/html"), QStringLiteral("text/plain")}, true, true},
+        {"text alone", {QStringLiteral("text/plain")}, true, true},
+        {"text, property off", {QStringLiteral("text/plain")}, false, false},
+        {"an image", {QStringLiteral("image/png")}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* mime = new CountingMimeData(c.Formats);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        target_.SetExternalClipboard(c.External);
+        EXPECT_EQ(target_.CanPasteCells(), c.Pasteable);
+        EXPECT_EQ(mime->Fetches, 0);
+    }
+}
+
+// With ExternalClipboard the text and the HTML are offered and made only when a
+// program reads them, from the cells as they were copied.
+TEST_F(GridClipboard, ExternalCopyMakesTextAndHtmlOnlyWhenRead) {
+    source_.SetExternalClipboard(true);
+    source_.GetCellInfo(1, 1).ForeText = "copied";
+    source_.CopyCells({1, 1, 1, 1});
+    const auto* data = dynamic_cast<const OfferedMimeData*>(QGuiApplication::clipboard()->mimeData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->Made(BlockMime));
+    EXPECT_FALSE(data->Made(QStringLiteral("text/plain")));
+    EXPECT_FALSE(data->Made(QStringLiteral("text/html")));
+    EXPECT_TRUE(target_.CanPasteCells());
+    source_.GetCellInfo(1, 1).ForeText = "changed";
+    EXPECT_EQ(data->text(), QStringLiteral("copied\n"));
+    EXPECT_TRUE(data->Made(QStringLiteral("text/plain")));
+    EXPECT_FALSE(data->Made(QStringLiteral("text/html")));
+    EXPECT_TRUE(data->html().contains(QStringLiteral(">copied<")));
+    EXPECT_TRUE(data->Made(QStringLiteral("text/html")));
 }
 
 #ifdef TAVOGRID_CLIPBOARD_PEER

@@ -3,6 +3,8 @@
 // editor, Enter and Esc close it, input method text opens it whole, the candidate
 // window sits at the cell, and another widget taking the focus stores and hides it.
 #include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -137,6 +139,47 @@ TEST_F(GridEditor, AnotherWidgetTakingTheFocusStoresAndHidesTheEditor) {
     EXPECT_FALSE(grid.EditorActive());
     EXPECT_FALSE(WidgetOf(Ed())->isVisible());
     EXPECT_EQ(grid.GetCellInfo(1, 1).ForeText, "hi");
+}
+
+}  // namespace
+}  // namespace tavo::qt::test
+
+namespace tavo::qt::test {
+namespace {
+
+// A left press and release at P on Widget, stamped with Time as the window system stamps them.
+void ClickAt(QWidget& Widget, QPoint P, ulong Time) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const bool press = type == QEvent::MouseButtonPress;
+        QMouseEvent e(type, QPointF(P), Widget.mapToGlobal(QPointF(P)), Qt::LeftButton,
+                      press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(press ? Time : Time + 5);
+        QApplication::sendEvent(&Widget, &e);
+    }
+}
+
+// The click that opens the editor and a quick second click on the editor make a
+// double click; a slow second click does not. The times are the events' own.
+TEST_F(GridEditor, AQuickSecondClickOnTheEditorItOpenedIsADoubleClick) {
+    Show();
+    int doubles = 0;
+    grid.OnDblClick = [&](TObject*) { ++doubles; };
+    const ulong interval = static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const TRect cell = grid.CellPixelRect(3, 3);
+    const QPoint centre((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QWidget& client = *PeerOf(grid)->Client();
+
+    ClickAt(client, centre, 100000);
+    ASSERT_TRUE(Ed().Showing()) << "a plain click on an editable cell opens the editor";
+    EXPECT_EQ(Ed().ClickTime, 100000u) << "the press's own time";
+    ClickAt(*View().viewport(), QPoint(3, 3), 100000 + interval / 2);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(Ed().ClickTime, 0u);
+
+    ClickAt(client, centre, 200000);
+    ASSERT_TRUE(Ed().Showing());
+    ClickAt(*View().viewport(), QPoint(3, 3), 200000 + interval + 1);
+    EXPECT_EQ(doubles, 1) << "too slow for a double click";
 }
 
 }  // namespace

@@ -221,7 +221,10 @@ TEST(QtScreen, ResolutionAndFontNames) {
     EXPECT_GT(Platform().ScreenPixelsPerInchY(), 0);
     const std::vector<std::string> fonts = Screen().Fonts();
     EXPECT_NE(std::find(fonts.begin(), fonts.end(), "宋体"), fonts.end());
-    EXPECT_NE(std::find(fonts.begin(), fonts.end(), "AR PL UMing CN"), fonts.end());
+    // The face that stands in for 宋体 is listed by that name only, and so are its other names.
+    EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "AR PL UMing CN"), fonts.end());
+    EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "SimSun"), fonts.end());
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), "AR PL UMing TW"), fonts.end()) << "another family";
 }
 
 // ---------------------------------------------------------------- keys

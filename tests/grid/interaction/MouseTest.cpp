@@ -180,11 +180,12 @@ TEST_F(MouseTest, AClickOpensTheEditorExceptOnAReadOnlyCell) {
     EXPECT_EQ(g.CurrentCell(), (TCellCoord{5, 5}));
     Click(Centre(3, 3));
     EXPECT_TRUE(g.EditorActive());
-    // The press's time is handed to the editor once it exists.
+    // The press's message time is handed to the editor once it exists.
     ASSERT_NE(g.InplaceEditor(), nullptr);
     g.InplaceEditor()->ClickTime = 0;
+    SetMessageTime(4321);
     Click(Centre(3, 3));
-    EXPECT_NE(g.InplaceEditor()->ClickTime, 0u);
+    EXPECT_EQ(g.InplaceEditor()->ClickTime, 4321u);
 }
 
 TEST_F(MouseTest, PressesOutsideTheCellsDoNothing) {

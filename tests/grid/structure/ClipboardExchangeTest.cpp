@@ -117,6 +117,130 @@ TEST_F(ClipboardExchange, HtmlRoundTripKeepsTextsMergesAndFormats) {
     EXPECT_EQ(Grid().SelectedRange(), (TCellRange{4, 5, 6, 6}));
 }
 
+// Copy only offers the texts: they are made when a program reads them, from the
+// cells as they were copied.
+TEST_F(ClipboardExchange, CopyOffersTextAndHtmlAndMakesThemOnlyWhenRead) {
+    Grid().GetCellInfo(1, 1).ForeText = "before";
+    Grid().CopyCells({1, 1, 2, 1});
+    EXPECT_FALSE(Platform().ClipboardMimeMade("text/plain"));
+    EXPECT_FALSE(Platform().ClipboardMimeMade("text/html"));
+    EXPECT_TRUE(HasClipboardMime("text/plain"));
+    EXPECT_TRUE(HasClipboardMime("text/html"));
+    EXPECT_TRUE(Grid().CanPasteCells());
+    EXPECT_FALSE(Platform().ClipboardMimeMade("text/html")) << "asking whether it is there makes nothing";
+
+    Grid().GetCellInfo(1, 1).ForeText = "after";
+    EXPECT_EQ(Mime("text/plain"), "before\t\n");
+    EXPECT_TRUE(Platform().ClipboardMimeMade("text/plain"));
+    EXPECT_FALSE(Platform().ClipboardMimeMade("text/html"));
+    EXPECT_NE(Mime("text/html").find(">before<"), std::string::npos);
+    EXPECT_EQ(Mime("text/html").find("after"), std::string::npos);
+
+    // A grid paste still takes the block, and another copy replaces what was offered.
+    Grid().PasteCells({3, 3});
+    EXPECT_EQ(Fore(3, 3), "before");
+    Grid().CopyCells({1, 1, 1, 1});
+    EXPECT_FALSE(Platform().ClipboardMimeMade("text/plain"));
+    EXPECT_EQ(Mime("text/plain"), "after\n");
+}
+
+// The texts made from the copied block are those of the cells as the grid shows
+// them: fronts and backs, merged areas whole or cut by the range (a cut area's
+// cells take the text of its master, also one outside the range), formats.
+TEST_F(ClipboardExchange, TablesMadeFromTheBlockMatchTheGridsCells) {
+    TTavoGrid& g = Grid();
+    g.SetColCount(9);
+    g.SetRowCount(9);
+    for (int32_t c = 1; c < 9; ++c)
+        for (int32_t r = 1; r < 9; ++r) {
+            TCellInfo& i = g.GetCellInfo(c, r);
+            i.ForeText = "f" + std::to_string(c) + std::to_string(r);
+            i.BackText = "b" + std::to_string(c) + std::to_string(r);
+            i.ShowForeText = (c + r) % 3 != 0;
+            i.FontSize = 9 + (c % 3);
+            i.FontStyle = (r % 2) ? FontStyleBit(fsItalic) : TFontStyles{};
+            i.Color = (c * 40) << 8;
+        }
+    MergeForTest(g, {1, 1, 2, 3});
+    MergeForTest(g, {4, 4, 6, 5});
+    MergeForTest(g, {7, 2, 8, 2});
+    const TCellRange ranges[] = {
+        {1, 1, 8, 8},  // every area whole
+        {2, 2, 5, 6},  // cuts {1,1,2,3} (master outside, left and above) and {4,4,6,5}
+        {5, 5, 8, 8},  // cuts {4,4,6,5} from the right and below
+        {8, 1, 8, 3},  // one column through {7,2,8,2}
+        {3, 3, 3, 3},
+    };
+    for (const TCellRange& r : ranges) {
+        SCOPED_TRACE(::testing::PrintToString(r));
+        g.SaveBlock(r);
+        TCharArray block = g.BlockBuffer();
+        g.ClearBlock();
+        std::vector<TClipboardItem> items = ExchangeClipboardItems(g, block);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_TRUE(block.empty()) << "the block's bytes were taken";
+        EXPECT_EQ(items[0].Format, GridClipboardFormatName);
+        const TExchangeTable expected = GridRangeToTable(g, r);
+        EXPECT_EQ(items[1].Produce(), WriteTsv(expected));
+        EXPECT_EQ(items[2].Produce(), WriteHtml(expected));
+    }
+}
+
+// Our HTML holds each distinct format once, as a class the cells name, and reads
+// back with every format field, plain ones included.
+TEST_F(ClipboardExchange, HtmlSharesOneClassPerFormatAndPastesBackEveryField) {
+    TTavoGrid source(nullptr);
+    source.SetColCount(6);
+    source.SetRowCount(40);
+    source.SetExternalClipboard(true);
+    for (int32_t r = 1; r < 40; ++r)
+        for (int32_t c = 1; c < 6; ++c) {
+            TCellInfo& i = source.GetCellInfo(c, r);
+            i.ForeText = std::to_string(c * 100 + r);
+            if (c == 2) i.FontStyle = FontStyleBit(fsBold) | FontStyleBit(fsItalic);
+            if (c == 3) {
+                i.FontName = "Noto Serif";
+                i.FontSize = 13;
+                i.AlignMode = taCenter;
+                i.DrawBottom = false;
+            }
+        }
+    source.CopyCells({1, 1, 5, 39});
+    const std::string html = Mime("text/html");
+    size_t classes = 0;
+    for (size_t p = html.find("td.c"); p != std::string::npos; p = html.find("td.c", p + 1)) ++classes;
+    EXPECT_EQ(classes, 3u) << "three distinct formats";
+    EXPECT_EQ(html.find("style=\"font"), std::string::npos) << "no inline styles per cell";
+
+    // Onto cells formatted otherwise: what the HTML says replaces it, plain included.
+    for (int32_t r = 1; r < 8; ++r)
+        for (int32_t c = 1; c < 8; ++c) {
+            TCellInfo& i = Grid().GetCellInfo(c, r);
+            i.FontStyle = FontStyleBit(fsBold) | FontStyleBit(fsUnderline);
+            i.AlignMode = taBottomRight;
+        }
+    Grid().SetRowCount(50);
+    PutMime("text/html", html);
+    Grid().PasteCells({1, 1});
+    ASSERT_EQ(pastes_, 1);
+    for (int32_t r = 1; r < 40; r += 13)
+        for (int32_t c = 1; c < 6; ++c) {
+            SCOPED_TRACE(::testing::PrintToString(TCellCoord{c, r}));
+            const TCellInfo& want = source.CellAt(c, r);
+            const TCellInfo& got = Grid().CellAt(c, r);
+            EXPECT_EQ(got.ForeText.str(), want.ForeText.str());
+            EXPECT_EQ(got.FontName.str(), want.FontName.str());
+            EXPECT_EQ(got.FontSize, want.FontSize);
+            EXPECT_EQ(got.FontStyle, want.FontStyle);
+            EXPECT_EQ(got.FontColor, want.FontColor);
+            EXPECT_EQ(got.Color, want.Color);
+            EXPECT_EQ(got.AlignMode, want.AlignMode);
+            EXPECT_EQ(got.DrawTop, want.DrawTop);
+            EXPECT_EQ(got.DrawBottom, want.DrawBottom);
+            EXPECT_EQ(got.LineWidth, want.LineWidth);
+        }
+}
+
 // Pasted cells of one face share one font name text, as the grid's own cells do.
 TEST_F(ClipboardExchange, PastedCellsOfOneFaceShareTheirFontName) {
     PutMime("text/html",

@@ -128,8 +128,10 @@ TEST(TextExchangeHtml, WrittenTableReadsBackWithSpansFormatsAndTexts) {
     EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
     EXPECT_NE(html.find("<b><i><u>"), std::string::npos) << "legacy markup beside the CSS";
     EXPECT_NE(html.find("bgcolor=\"#00ff00\""), std::string::npos);
-    EXPECT_NE(html.find("<font face=\"Noto Sans CJK SC\" color=\"#ff0000\" size=\"4\" style=\"font-size:14pt\">"), std::string::npos);
+    EXPECT_NE(html.find("<font class=\"c0\" face=\"Noto Sans CJK SC\" color=\"#ff0000\" size=\"4\">"), std::string::npos);
+    EXPECT_NE(html.find("td.c0{"), std::string::npos) << "the format as a class of the style sheet";
     EXPECT_NE(html.find("font-weight:bold"), std::string::npos);
+    EXPECT_NE(html.find("font.c0{font-size:14pt}"), std::string::npos) << "the exact points beside the legacy step";
 
     auto back = ReadHtml(html);
     ASSERT_TRUE(back);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "grid/TavoGrid.h"
+#include "grid/interaction/InplaceEditor.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -92,6 +93,46 @@ TEST(SharedState, GridHandedToAnotherThreadTakesItsFocusAlong) {
     next.HandleNeeded();
     next.SetFocus();
     EXPECT_TRUE(next.Focused());
+}
+
+// A character typed into a grid is posted to its editor: it waits in the queue of
+// the thread that typed it. Another thread's message loop runs its own queue only
+// (running this one there would touch the grid from two threads, and the grid
+// may be gone by then).
+TEST(SharedState, PostedMessagesRunOnlyOnTheThreadThatPostedThem) {
+    headless::HeadlessPlatform& platform = headless::Reset();
+    auto grid = std::make_unique<TTavoGrid>(nullptr);
+    grid->SetBounds(0, 0, 400, 300);
+    grid->HandleNeeded();
+    grid->SetOptions(grid->Options() | OptionBit(goEditing));
+    grid->SetFocus();
+    grid->WMChar(U'7');
+    ASSERT_EQ(platform.PostedCount(), 1u);
+
+    int ranElsewhere = -1;
+    size_t waitingElsewhere = 99;
+    std::thread([&] {
+        // Thread B has a grid of its own and a message of its own to run.
+        TTavoGrid other(nullptr);
+        other.HandleNeeded();
+        int otherRan = 0;
+        other.PostMessage([&] { ++otherRan; });
+        waitingElsewhere = platform.PostedCount();
+        ranElsewhere = platform.ProcessMessages();
+        EXPECT_EQ(otherRan, 1);
+    }).join();
+    EXPECT_EQ(waitingElsewhere, 1u) << "thread B sees only its own message";
+    EXPECT_EQ(ranElsewhere, 1) << "thread B ran its own message and not A's character";
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "") << "the character waits for thread A";
+
+    EXPECT_EQ(platform.ProcessMessages(), 1);
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "7");
+
+    // A window destroyed with messages waiting leaves none behind to run.
+    grid->WMChar(U'8');
+    grid.reset();
+    EXPECT_EQ(platform.PostedCount(), 0u);
+    EXPECT_EQ(platform.ProcessMessages(), 0);
 }
 
 // The platform in use is created once, however many threads ask first.
