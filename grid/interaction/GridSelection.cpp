@@ -57,6 +57,7 @@ void TGridSelection::Reset(const TSelectionBounds& B) {
 
 void TGridSelection::KeepInside(TCellCoord Fallback, const TSelectionBounds& B) {
     auto outside = [&](TCellCoord p) { return p.X >= B.ColCount || p.Y >= B.RowCount; };
+    Fallback = ClampToDataCells(Fallback, B);
     if (outside(current_)) current_ = Fallback;
     if (outside(end_)) end_ = RowSelectEnd(Fallback, B);
     if (range_.Right >= B.ColCount || range_.Bottom >= B.RowCount) range_ = ClampToDataCells(range_, B);

@@ -62,7 +62,7 @@ public:
     // The focus on the first data cell, alone selected (the grid's initial state).
     void Reset(const TSelectionBounds& B);
     // After the counts changed: a focus or end that the grid no longer holds goes to
-    // Fallback (End keeps the row-select rule), a range is pinned into the data cells,
+    // Fallback, pinned into the data cells (End keeps the row-select rule), a range is pinned into the data cells,
     // and under goRowSelect the end and range reach the last column again.
     void KeepInside(TCellCoord Fallback, const TSelectionBounds& B);
     // The invariants above, for the grid's own checks and for tests.
