@@ -59,15 +59,19 @@ void TCustomTavoGrid::ClearCells(TCellRange Range) {
         ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
         ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);
         // A master is visited once for each of its cells in the range: its setters fire
-        // each time, as a host sees them.
-        for (int32_t c = tl.X; c <= br.X; ++c)
-            for (int32_t r = tl.Y; r <= br.Y; ++r) {
-                const TCellRange& area = MergeAreaAt(c, r);
+        // each time, as a host sees them. Their handlers may remove rows or columns, so
+        // the walk reads the counts afresh at every cell and stops at the grid's end.
+        auto inGrid = [&](int32_t c, int32_t r) { return c < colCount_ && r < rowCount_; };
+        for (int32_t c = tl.X; c <= br.X && c < colCount_; ++c)
+            for (int32_t r = tl.Y; r <= br.Y && inGrid(c, r); ++r) {
+                const TCellRange area = MergeAreaAt(c, r);
                 const int32_t mc = area.Left, mr = area.Top;
                 if (CellAt(mc, mr).ReadOnly) continue;
                 SetForeText(mc, mr, "");
-                if (!clearForeTextOnly_) SetBackText(mc, mr, "");
+                if (!clearForeTextOnly_ && inGrid(mc, mr)) SetBackText(mc, mr, "");
             }
+        ClampCell(tl, 1, 1, colCount_ - 1, rowCount_ - 1);
+        ClampCell(br, 1, 1, colCount_ - 1, rowCount_ - 1);
         repaint = ExpandRangeToMerges(tl, br);
     }
     RepaintRange(repaint);
