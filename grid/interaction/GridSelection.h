@@ -44,8 +44,10 @@ TCellRange SingleCellRange(TCellCoord Cell, const TCellRange& Area, const TSelec
 //   Current  lies among the data cells (and is the master cell of its merged area,
 //            which the grid keeps, since only it knows the areas);
 //   End      lies among the data cells;
-//   Range    lies among the data cells and holds Current and End (under goRowSelect it
-//            spans every data column).
+//   Range    lies among the data cells (under goRowSelect it spans every data column).
+// After the user's own moves and drags the range also holds Current and End (Agrees);
+// a host's handlers may break that agreement (a refused OnSelectCell keeps the focus
+// while the range moves, an insert gives back the range it saved), never the rest.
 // Inside an operation the grid may set them one at a time; Holds checks the whole.
 class TGridSelection {
 public:
@@ -67,6 +69,8 @@ public:
     void KeepInside(TCellCoord Fallback, const TSelectionBounds& B);
     // The invariants above, for the grid's own checks and for tests.
     bool Holds(const TSelectionBounds& B) const;
+    // The range holds Current and End.
+    bool Agrees() const;
 
 private:
     TCellCoord current_;

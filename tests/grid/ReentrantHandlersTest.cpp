@@ -180,5 +180,169 @@ TEST_F(ReentrantHandlers, AFailedLoadGivesBackTheRowsItsRowCountDropped) {
     EXPECT_TRUE(GridConsistent(grid));
 }
 
+// ---------------------------------------------------------------- randomised
+
+// A handler on every event that now and then inserts, deletes, resizes, merges or
+// writes, while the user presses keys, clicks, drags, types, scrolls and the window
+// paints. After every step the grid must be consistent; an operation may refuse a
+// request (EInvalidGridOperation) but never raise anything else.
+class RandomReentrancy : public GridFixture, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomReentrancy, TheGridStaysConsistentWhateverTheHandlersDo) {
+    std::mt19937 rng(GetParam());
+    auto pick = [&](int32_t N) { return N <= 1 ? 0 : static_cast<int32_t>(rng() % static_cast<uint32_t>(N)); };
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(8);
+    grid.SetRowCount(10);
+    grid.SetBounds(0, 0, 420, 300);
+    grid.SetOptions(grid.Options() | goEditing);
+    headless::HeadlessControlPeer& peer = Window(grid);
+    grid.SetFocus();
+
+    auto dataCell = [&]() -> TCellCoord {
+        const int32_t fc = grid.FixedCols(), fr = grid.FixedRows();
+        return {fc + 1 + pick(grid.ColCount() - fc - 1), fr + 1 + pick(grid.RowCount() - fr - 1)};
+    };
+    auto dataRange = [&]() -> TCellRange {
+        const TCellCoord a = dataCell(), b = dataCell();
+        return NormalizeRange(a, b);
+    };
+    // One change of the grid, as a host's handler might make it.
+    auto change = [&]() {
+        switch (pick(10)) {
+            case 0: grid.SetRowCount(2 + pick(12)); break;
+            case 1: grid.SetColCount(2 + pick(10)); break;
+            case 2: grid.InsertRow(grid.SelectedRange()); break;
+            case 3: grid.DeleteRow(grid.SelectedRange()); break;
+            case 4: grid.InsertCol(grid.SelectedRange()); break;
+            case 5: grid.DeleteCol(grid.SelectedRange()); break;
+            case 6: grid.MergeCells(dataRange(), false); break;
+            case 7: grid.SplitCells(grid.SelectedRange()); break;
+            case 8: grid.SetColWidth(pick(grid.ColCount()), pick(4) == 0 ? -1 : 20 + pick(80)); break;
+            default: {
+                // A host writes texts into master cells, as the merged-area rule asks.
+                const TCellCoord c = dataCell();
+                const TCellRange area = grid.MergeAreaAt(c.X, c.Y);
+                grid.SetForeText(area.Left, area.Top, "h" + std::to_string(pick(100)));
+            }
+        }
+    };
+    int depth = 0;
+    int changes = 0;
+    // Most events change nothing; a handler never re-enters itself more than once.
+    auto meddle = [&]() {
+        if (depth > 1 || changes > 2000 || pick(5) != 0) return;
+        ++depth;
+        ++changes;
+        try {
+            change();
+        } catch (const EInvalidGridOperation&) {
+        } catch (...) {
+            --depth;
+            throw;
+        }
+        --depth;
+    };
+    grid.OnSelectCell = [&](TObject*, int32_t, int32_t, bool&) { meddle(); };
+    grid.OnTopLeftChanged = [&](TObject*) { meddle(); };
+    grid.OnSetForeText = [&](TObject*, int32_t, int32_t, TText&) { meddle(); };
+    grid.OnSetBackText = [&](TObject*, int32_t, int32_t, TText&) { meddle(); };
+    grid.onBeforeSetEditText = [&](TObject*, int32_t, int32_t, TText&) { meddle(); };
+    grid.OnSetEditText = [&](TObject*, int32_t, int32_t, const std::string&) { meddle(); };
+    grid.OnHideEdit = [&](TObject*, int32_t, int32_t, const std::string&) { meddle(); };
+    grid.OnDrawCell = [&](TObject*, int32_t, int32_t, TRect, TTavoGridDrawState) { meddle(); };
+    grid.OnClick = [&](TObject*) { meddle(); };
+    grid.OnMouseMove = [&](TObject*, TShiftState, int32_t, int32_t) { meddle(); };
+    grid.OnInsertRow = [&](TObject*, TCellRange) { meddle(); };
+    grid.OnDeleteRow = [&](TObject*, TCellRange) { meddle(); };
+    grid.OnInsertCol = [&](TObject*, TCellRange) { meddle(); };
+    grid.OnDeleteCol = [&](TObject*, TCellRange) { meddle(); };
+
+    auto pixel = [&]() -> TPoint { return {pick(grid.ClientWidth() + 20) - 10, pick(grid.ClientHeight() + 20) - 10}; };
+    static const uint16_t keys[] = {vk::VK_LEFT, vk::VK_RIGHT, vk::VK_UP,     vk::VK_DOWN, vk::VK_PRIOR,
+                                    vk::VK_NEXT, vk::VK_HOME,  vk::VK_END,    vk::VK_TAB,  vk::VK_DELETE,
+                                    vk::VK_F2,   vk::VK_ESCAPE, vk::VK_RETURN};
+    static const TShiftState shifts[] = {0, 0, ssShift, ssCtrl, ssShift | ssCtrl};
+    const char* actions[] = {"key",       "click",  "drag",   "SetCurrentCell", "ClearCells", "ApplyCellPropToRange",
+                             "SetCellEditText", "counts", "structure", "paint", "type", "scroll",
+                             "ExtendSelectionTo", "change"};
+    constexpr int kSteps = 250;
+    for (int step = 0; step < kSteps; ++step) {
+        const int action = pick(14);
+        try {
+            switch (action) {
+                case 0: {
+                    uint16_t key = keys[pick(std::size(keys))];
+                    grid.KeyDown(key, shifts[pick(std::size(shifts))]);
+                    if (key == vk::VK_RETURN) {
+                        char32_t ch = U'\r';
+                        grid.KeyPress(ch);
+                    }
+                    break;
+                }
+                case 1: {
+                    const TPoint p = pixel();
+                    grid.MouseDown(mbLeft, pick(3) == 0 ? ssShift : 0, p.X, p.Y);
+                    grid.MouseUp(mbLeft, 0, p.X, p.Y);
+                    break;
+                }
+                case 2: {
+                    TPoint p = pixel();
+                    grid.MouseDown(mbLeft, 0, p.X, p.Y);
+                    for (int i = 0; i < 3; ++i) {
+                        p = pixel();
+                        grid.MouseMove(0, p.X, p.Y);
+                    }
+                    grid.MouseUp(mbLeft, 0, p.X, p.Y);
+                    break;
+                }
+                case 3: {
+                    const TCellCoord c = dataCell();
+                    grid.SetCurrentCell(c.X, c.Y, pick(2) == 0);
+                    break;
+                }
+                case 4: grid.ClearCells(grid.SelectedRange()); break;
+                // Texts would go into every cell of the range, masters or not (as the
+                // operation is defined), so it writes a field here; the text walks are
+                // ClearCells and SetCellEditText.
+                case 5: grid.ApplyCellPropToRange(grid.SelectedRange(), cpFontSize, 10 + pick(5)); break;
+                case 6: {
+                    const TCellCoord c = dataCell();
+                    grid.SetCellEditText(c.X, c.Y, "e");
+                    break;
+                }
+                case 7:
+                    if (pick(2) == 0) grid.SetRowCount(2 + pick(14));
+                    else grid.SetColCount(2 + pick(10));
+                    break;
+                case 8:
+                    switch (pick(4)) {
+                        case 0: grid.InsertRow(grid.SelectedRange()); break;
+                        case 1: grid.DeleteRow(grid.SelectedRange()); break;
+                        case 2: grid.InsertCol(grid.SelectedRange()); break;
+                        default: grid.DeleteCol(grid.SelectedRange()); break;
+                    }
+                    break;
+                case 9: peer.PaintNow(); break;
+                case 10: grid.WMChar(U'a' + static_cast<char32_t>(pick(26))); break;
+                case 11:
+                    if (pick(2) == 0) grid.WMVScroll(pick(4), 0);
+                    else grid.WMHScroll(pick(4), 0);
+                    break;
+                case 12: grid.ExtendSelectionTo({pick(grid.ColCount() + 2) - 1, pick(grid.RowCount() + 2) - 1}); break;
+                default: change(); break;
+            }
+        } catch (const EInvalidGridOperation&) {
+            // A refused request: the grid must still be consistent.
+        } catch (const std::exception& e) {
+            FAIL() << "seed " << GetParam() << ", step " << step << " (" << actions[action] << "): " << e.what();
+        }
+        ASSERT_TRUE(GridConsistent(grid)) << "seed " << GetParam() << ", step " << step << " (" << actions[action]
+                                          << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomReentrancy, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+
 }  // namespace
 }  // namespace tavo

@@ -252,7 +252,7 @@ TEST_F(KeyboardTest, ShiftRightSurvivesATopLeftHandlerThatDeletesColumns) {
     };
     for (int i = 0; i < 3; ++i) {
         Press(VK_RIGHT, ssShift);
-        EXPECT_TRUE(g.Selection().Holds(g.SelectionBounds())) << "step " << i;
+        EXPECT_TRUE(g.Selection().Holds(g.SelectionBounds()) && g.Selection().Agrees()) << "step " << i;
     }
     EXPECT_EQ(g.ColCount(), 3);
     EXPECT_EQ(g.SelectionEnd(), (TCellCoord{2, 1}));

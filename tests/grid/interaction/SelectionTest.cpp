@@ -306,7 +306,7 @@ TEST_F(SelectionFaultTest, AStepTowardTheCornerKeepsTheViewOutOfTheFixedRows) {
         EXPECT_EQ(g.TopLeftCell(), (TCellCoord{1, 2}));
         EXPECT_EQ(g.CurrentCell(), c.RangeSelect ? (TCellCoord{1, 6}) : (TCellCoord{1, 2}));
         EXPECT_EQ(g.SelectedRange().Top, 2);
-        EXPECT_TRUE(g.Selection().Holds(g.SelectionBounds()));
+        EXPECT_TRUE(g.Selection().Holds(g.SelectionBounds()) && g.Selection().Agrees());
     }
 }
 
