@@ -74,7 +74,12 @@ void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount
     TCellCoord c = selection_.Current();
     if (c.Y >= rowCount_) c.Y = rowCount_ - 1;
     if (c.X >= colCount_) c.X = colCount_ - 1;
-    if (!(c == selection_.Current())) SetCurrentCell(c.X, c.Y, true, true);
+    if (!(c == selection_.Current())) {
+        // The handlers SetCurrentCell asks (OnSelectCell) must meet a grid whose focus
+        // lies in it: the focus is brought inside before they run.
+        selection_.KeepInside(c, SelectionBounds());
+        SetCurrentCell(c.X, c.Y, true, true);
+    }
     // An OnSelectCell handler may have resized the grid again meanwhile.
     c = ClampToDataCells(c, SelectionBounds());
     if (!(selection_.End() == c)) MoveSelectionEnd(c, true);
