@@ -339,11 +339,37 @@ void TCustomTavoGrid::ReadComponent(std::string_view Text) {
     const TCellCoord oldCurrent = selection_.Current(), oldEnd = selection_.End(), oldTopLeft = topLeftCell_;
     const TCellRange oldRange = selection_.Range();
     const int32_t oldPixelOffset = columnPixelOffset_;
+    // The records a smaller ColCount or RowCount drops are gone once the setter has
+    // committed; the counts coming back bring fresh cells. So each shrink keeps a copy
+    // of the band it drops, written back when the load fails.
+    struct TDropped {
+        TCellRange Range;
+        std::vector<TCellInfo> Cells;  // column by column
+    };
+    std::vector<TDropped> dropped;
+    auto keepDropped = [&](const TPublished& P, int64_t Value) {
+        const bool cols = P.Name == "ColCount", rows = P.Name == "RowCount";
+        if ((!cols && !rows) || Value >= (cols ? colCount_ : rowCount_)) return;
+        const int32_t from = static_cast<int32_t>(std::max<int64_t>(Value, 2));
+        TDropped d;
+        d.Range = cols ? TCellRange{from, 0, colCount_ - 1, rowCount_ - 1} : TCellRange{0, from, colCount_ - 1, rowCount_ - 1};
+        if (d.Range.Left > d.Range.Right || d.Range.Top > d.Range.Bottom) return;
+        for (int32_t c = d.Range.Left; c <= d.Range.Right; ++c)
+            for (int32_t r = d.Range.Top; r <= d.Range.Bottom; ++r) d.Cells.push_back(cellModel_->Cell(c, r));
+        dropped.push_back(std::move(d));
+    };
     auto rollBack = [&]() noexcept {
         try {
             for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
                 if (u->Published->Kind == TKind::String) u->Published->SetText(*this, u->Text);
                 else u->Published->Set(*this, u->Value);
+            }
+            for (auto d = dropped.rbegin(); d != dropped.rend(); ++d) {
+                if (d->Range.Right >= colCount_ || d->Range.Bottom >= rowCount_) continue;
+                const size_t height = static_cast<size_t>(d->Range.Bottom - d->Range.Top + 1);
+                cellModel_->WriteCells(d->Range, [&](TCellInfo& Info, int32_t c, int32_t r) {
+                    Info = d->Cells[static_cast<size_t>(c - d->Range.Left) * height + static_cast<size_t>(r - d->Range.Top)];
+                });
             }
             colWidths_ = oldWidths;
             rowHeights_ = oldHeights;
@@ -365,7 +391,15 @@ void TCustomTavoGrid::ReadComponent(std::string_view Text) {
                     a.Published->SetText(*this, a.Text);
                 } else {
                     undo.push_back({a.Published, a.Published->Get(*this), {}});
+                    const size_t kept = dropped.size();
+                    keepDropped(*a.Published, a.Value);
                     a.Published->Set(*this, a.Value);
+                    // A setter that refused the smaller count (a merged area across
+                    // it) dropped nothing.
+                    if (dropped.size() > kept) {
+                        const TCellRange& band = dropped.back().Range;
+                        if (band.Left > 0 ? colCount_ > band.Left : rowCount_ > band.Top) dropped.pop_back();
+                    }
                 }
             } else {
                 (*a.Defined)(*a.Source);

@@ -567,6 +567,9 @@ private:
     void RepaintFromColumn(int32_t ACol);
     void RepaintFromRow(int32_t ARow);
     void ResizeGridBody(const TGridLayout& Old, int32_t OldColCount, int32_t OldRowCount);
+    // Counts the resizes begun, so that a resize learns that a handler resized the
+    // grid while it ran.
+    uint32_t resizeSerial_ = 0;
     // Reads a streamed "ColWidths" / "RowHeights" list through the setters.
     void ReadExtentList(const TReader::Property& P, bool Rows);
     // Raises EReadError unless P is a list of Count values that fit 32 bits.
@@ -600,7 +603,10 @@ private:
     void DrawRegionLines(const TGridLayout& L, const TPaintRegion& Region, std::vector<TPoint>& Buffer);
     void DrawAxisLines(const TGridLayout& L, bool Columns, bool OptionOn, const TPaintRegion& Region,
                        std::vector<TPoint>& Buffer);
-    void DrawCellRegion(const TGridLayout& L, const TPaintRegion& Region);
+    // Paints the cells of one region; false when an OnDrawCell handler changed the
+    // grid so that L no longer describes it (the walk then stopped).
+    bool DrawCellRegion(const TGridLayout& L, const TPaintRegion& Region);
+    bool PaintLayoutHolds(const TGridLayout& L) const;
     void DrawSelectionFrame(const TGridLayout& L);
     // True when the default drawing fills the cell with HighLightColor; its text then
     // takes HighLightTextColor.

@@ -39,15 +39,26 @@ void TCustomTavoGrid::ResizeGrid(int32_t NewColCount, int32_t NewRowCount) {
         topLeftCell_.X = std::min(maxTL.X, topLeftCell_.X);
         topLeftCell_.Y = std::min(maxTL.Y, topLeftCell_.Y);
     }
+    // The body fires OnSelectCell, whose handler may resize the grid once more. That
+    // nested resize commits this one's store change first (the model keeps one
+    // pending resize), so from then on the grid follows the nested counts.
+    const uint32_t serial = ++resizeSerial_;
     try {
         ResizeGridBody(old, oldColCount, oldRowCount);
     } catch (...) {
-        // The store takes back its records (the very ones it detached) before the
-        // body runs again on the old counts.
-        if (cellModel_) cellModel_->RollbackResize();
-        undoRecorder_->Rewind(mark);
-        colCount_ = oldColCount;
-        rowCount_ = oldRowCount;
+        if (serial == resizeSerial_ || !cellModel_) {
+            // The store takes back its records (the very ones it detached) before the
+            // body runs again on the old counts; what the resize recorded goes with it.
+            if (cellModel_) cellModel_->RollbackResize();
+            undoRecorder_->Rewind(mark);
+            colCount_ = oldColCount;
+            rowCount_ = oldRowCount;
+        } else {
+            // A nested resize committed this one: its records are gone for good, and
+            // the counts stay those of the store.
+            colCount_ = cellModel_->ColCount();
+            rowCount_ = cellModel_->RowCount();
+        }
         ResizeGridBody(old, oldColCount, oldRowCount);
         throw;
     }
@@ -69,7 +80,14 @@ void TCustomTavoGrid::ResizeGridBody(const TGridLayout& Old, int32_t OldColCount
     TCellCoord c = selection_.Current();
     if (c.Y >= rowCount_) c.Y = rowCount_ - 1;
     if (c.X >= colCount_) c.X = colCount_ - 1;
-    if (!(c == selection_.Current())) SetCurrentCell(c.X, c.Y, true, true);
+    if (!(c == selection_.Current())) {
+        // The handlers SetCurrentCell asks (OnSelectCell) must meet a grid whose focus
+        // lies in it: the focus is brought inside before they run.
+        selection_.KeepInside(c, SelectionBounds());
+        SetCurrentCell(c.X, c.Y, true, true);
+    }
+    // An OnSelectCell handler may have resized the grid again meanwhile.
+    c = ClampToDataCells(c, SelectionBounds());
     if (!(selection_.End() == c)) MoveSelectionEnd(c, true);
     // An OnSelectCell handler may refuse the pull-back of a current cell that the
     // new size cut off; the focus and the selection must still stay in the grid.

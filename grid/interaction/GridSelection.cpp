@@ -57,6 +57,7 @@ void TGridSelection::Reset(const TSelectionBounds& B) {
 
 void TGridSelection::KeepInside(TCellCoord Fallback, const TSelectionBounds& B) {
     auto outside = [&](TCellCoord p) { return p.X >= B.ColCount || p.Y >= B.RowCount; };
+    Fallback = ClampToDataCells(Fallback, B);
     if (outside(current_)) current_ = Fallback;
     if (outside(end_)) end_ = RowSelectEnd(Fallback, B);
     if (range_.Right >= B.ColCount || range_.Bottom >= B.RowCount) range_ = ClampToDataCells(range_, B);
@@ -73,8 +74,11 @@ bool TGridSelection::Holds(const TSelectionBounds& B) const {
     if (!inData(current_) || !inData(end_)) return false;
     if (!inData({range_.Left, range_.Top}) || !inData({range_.Right, range_.Bottom})) return false;
     if (range_.Left > range_.Right || range_.Top > range_.Bottom) return false;
-    if (!CellInRange(current_.X, current_.Y, range_) || !CellInRange(end_.X, end_.Y, range_)) return false;
     return !B.RowSelect || (range_.Left == data.Left && range_.Right == data.Right);
+}
+
+bool TGridSelection::Agrees() const {
+    return CellInRange(current_.X, current_.Y, range_) && CellInRange(end_.X, end_.Y, range_);
 }
 
 }  // namespace tavo

@@ -44,8 +44,10 @@ TCellRange SingleCellRange(TCellCoord Cell, const TCellRange& Area, const TSelec
 //   Current  lies among the data cells (and is the master cell of its merged area,
 //            which the grid keeps, since only it knows the areas);
 //   End      lies among the data cells;
-//   Range    lies among the data cells and holds Current and End (under goRowSelect it
-//            spans every data column).
+//   Range    lies among the data cells (under goRowSelect it spans every data column).
+// After the user's own moves and drags the range also holds Current and End (Agrees);
+// a host's handlers may break that agreement (a refused OnSelectCell keeps the focus
+// while the range moves, an insert gives back the range it saved), never the rest.
 // Inside an operation the grid may set them one at a time; Holds checks the whole.
 class TGridSelection {
 public:
@@ -62,11 +64,13 @@ public:
     // The focus on the first data cell, alone selected (the grid's initial state).
     void Reset(const TSelectionBounds& B);
     // After the counts changed: a focus or end that the grid no longer holds goes to
-    // Fallback (End keeps the row-select rule), a range is pinned into the data cells,
+    // Fallback, pinned into the data cells (End keeps the row-select rule), a range is pinned into the data cells,
     // and under goRowSelect the end and range reach the last column again.
     void KeepInside(TCellCoord Fallback, const TSelectionBounds& B);
     // The invariants above, for the grid's own checks and for tests.
     bool Holds(const TSelectionBounds& B) const;
+    // The range holds Current and End.
+    bool Agrees() const;
 
 private:
     TCellCoord current_;

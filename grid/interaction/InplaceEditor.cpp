@@ -265,8 +265,11 @@ void TCustomTavoGrid::WMSetFocus(TCustomControl* Previous) {
 }
 
 void TCustomTavoGrid::WMKillFocus(TCustomControl* Next) {
-    // Focus going to the editor stays inside the grid.
+    // Focus going to the editor stays inside the grid: a press that opens the editor
+    // hands it the focus with the button still down, and the drag goes on.
     if (Next && Next == inplaceEditor_.get()) return;
+    // Any other window taking the focus mid-gesture is the lost capture.
+    if (mouseState_ != msIdle) CancelMouseAction();
     RepaintRange(selection_.Range());
     if (inplaceEditor_) HideInplaceEditor();
     DoExit();
@@ -572,8 +575,10 @@ void TInplaceEdit::WMSetFocus(TCustomControl* Previous) {
 
 void TInplaceEdit::WMKillFocus(TCustomControl* Next) {
     TCustomMaskEdit::WMKillFocus(Next);
-    // The focus leaves the grid and its editor: the grid is exited.
+    // The focus leaves the grid and its editor: the grid is exited, and a gesture
+    // that the press on the grid started has lost its capture.
     if (Next != &grid_) {
+        if (grid_.MouseState() != msIdle) grid_.CancelMouseAction();
         grid_.RepaintRange(grid_.SelectedRange());
         grid_.DoExit();
     }

@@ -44,6 +44,8 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     const bool rowSelect = HasOption(options_, goRowSelect);
     bool extends = false;
     bool listed = true;
+    // Ctrl with an arrow scrolls and leaves the focus where it is, also with Shift.
+    bool scrollsOnly = false;
 
     // Undo and redo (the editor keeps Ctrl+Z / Ctrl+Y for its own text).
     if (ctrl && !alt && (Key == 'Z' || Key == 'Y')) {
@@ -74,12 +76,17 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
             case VK_DOWN: newTL.Y = NextVisibleIndex(AddClamped(newTL.Y, 1), true); break;
             default: listed = false; break;
         }
+        scrollsOnly = Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN;
     } else {
         switch (Key) {
             case VK_TAB:
                 if (!alt) TabStep(cur, shift);
                 break;
-            case VK_ESCAPE: HideInplaceEditor(); break;
+            // Esc, Delete and F2 move nothing, with Shift or without: the focus and the
+            // selection stay (with Shift the focus would otherwise go to the
+            // selection's end). Their handlers may also have changed the grid, so
+            // nothing computed before them is used.
+            case VK_ESCAPE: HideInplaceEditor(); return;
             case VK_PRIOR:
                 cur.Y = PrevVisibleIndex(AddClamped(cur.Y, -int64_t{pageRows}), true);
                 newTL.Y = PrevVisibleIndex(AddClamped(newTL.Y, -int64_t{pageRows}), true);
@@ -128,17 +135,17 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
                     ClearCells(selection_.Range());
                     RepaintRange(selection_.Range());
                 }
-                break;
+                return;
             case VK_F2:
                 // The editor brings its cell into view; the view it chose stays.
                 ShowInplaceEditor();
-                newTL = topLeftCell_;
-                break;
+                return;
             default: listed = false; break;
         }
     }
     // Shift with a key neither table lists (Shift+A typing a capital) moves nothing.
     if (shift && !listed) return;
+    if (scrollsOnly) cur = selection_.Current();
     if (extends && shift) {
         ExtendSelectionByKey(cur);
         return;

@@ -308,6 +308,18 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
         r.Right = lastCol;
     }
     SetSelectedRange(r);
+    // A press on the cell that already has the focus moves no focus, and so no end:
+    // the end still marks the far corner of the last selection. It is put where a
+    // drag from this press starts (the clicked cell with Shift), or, when it lies
+    // outside the new range, at the corner opposite the focus.
+    if (mouseState_ == msSelecting && rangeSelect && cell.X < colCount_ && cell.Y < rowCount_) {
+        const TCellRange& a = MergeAreaAt(cell.X, cell.Y);
+        selection_.SetEnd(RowSelectEnd(shift ? cell : TCellCoord{a.Right, a.Bottom}, SelectionBounds()));
+    }
+    const TCellRange now = selection_.Range();
+    const TCellCoord cur = selection_.Current(), end = selection_.End();
+    if (!CellInRange(end.X, end.Y, now) && CellInRange(cur.X, cur.Y, now))
+        selection_.SetEnd({cur.X == now.Left ? now.Right : now.Left, cur.Y == now.Top ? now.Bottom : now.Top});
     // A plain click on an editable cell opens the editor at once.
     if (cell.X >= topLeftCell_.X && cell.Y >= topLeftCell_.Y && cell.X < colCount_ && cell.Y < rowCount_ &&
         selection_.Current().X < colCount_ && selection_.Current().Y < rowCount_) {

@@ -60,8 +60,16 @@ void TCustomTavoGrid::SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, b
     if (!CanSelectCell(ACol, ARow)) return;
     // The editor keeps a refused text and the focus stays (its message was shown).
     if (!EditorTextAccepted()) return;
+    // The handlers asked so far may have changed the grid: a cell that left it is
+    // not focused.
+    if (ACol >= colCount_ || ARow >= rowCount_) return;
     selection_.SetCurrent({ACol, ARow});
     if (!HasOption(options_, goAlwaysShowEditor)) HideInplaceEditor();
+    // Hiding the editor stores its text, whose handlers may remove the cell too.
+    if (ACol >= colCount_ || ARow >= rowCount_) {
+        selection_.KeepInside({ACol, ARow}, SelectionBounds());
+        return;
+    }
     if (MoveEnd || !HasOption(options_, goRangeSelect)) {
         const TCellRange& area = MergeAreaAt(ACol, ARow);
         selection_.SetEnd(RowSelectEnd({area.Right, area.Bottom}, SelectionBounds()));
@@ -130,11 +138,20 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
     auto outsideView = [&](const TCellRange& R) {
         return R.Left < tl.X || R.Top < tl.Y || R.Right > lastCol || R.Bottom > lastRow;
     };
+    // SetTopLeftCell fires OnTopLeftChanged, whose handler may change the grid: the
+    // target and the range are read again afterwards, from the grid as it is then.
     TCellRange r;
     if (!HasOption(options_, goRangeSelect)) {
         r = MergeAreaAt(Cell.X, Cell.Y);
-        TCellCoord newTL = TopLeftToShow({r.Left, r.Top}, L);
-        if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
+        // Only the area's part among the data cells is brought into view: an area that
+        // reaches into the fixed band must not scroll the view there.
+        const TCellRange shown = ClampToDataCells(r, SelectionBounds());
+        const TCellCoord newTL = TopLeftToShow({shown.Left, shown.Top}, L);
+        if (outsideView(shown) && !(newTL == tl)) {
+            SetTopLeftCell(newTL.X, newTL.Y);
+            Cell = ClampToDataCells(Cell, SelectionBounds());
+            r = MergeAreaAt(Cell.X, Cell.Y);
+        }
         const TCellCoord target = FocusCellOf(r, SelectionBounds());
         MoveCurrentCell(target.X, target.Y, true);
     } else {
@@ -143,13 +160,14 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
         if (Cell.X < tl.X || Cell.Y < tl.Y || Cell.X > lastCol || Cell.Y > lastRow) newTL = TopLeftToShow(Cell, L);
         if (Cell.X > tl.X && Cell.X <= lastCol) newTL.X = tl.X;
         if (Cell.Y > tl.Y && Cell.Y <= lastRow) newTL.Y = tl.Y;
-        if (outsideView(r) && !(newTL == tl)) SetTopLeftCell(newTL.X, newTL.Y);
+        if (outsideView(r) && !(newTL == tl)) {
+            SetTopLeftCell(newTL.X, newTL.Y);
+            Cell = ClampToDataCells(Cell, SelectionBounds());
+            r = ExpandRangeToMerges(selection_.Current(), Cell);
+        }
         MoveSelectionEnd(Cell, false);
     }
-    if (HasOption(options_, goRowSelect)) {
-        r.Left = fixedCols_ + 1;
-        r.Right = colCount_ - 1;
-    }
+    r = RowSelectRange(r, SelectionBounds());
     SetSelectedRange(r);
 }
 

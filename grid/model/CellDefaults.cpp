@@ -102,10 +102,11 @@ void TCustomTavoGrid::ApplyCellPropToRange(TCellRange Range, TCellPropCode Code,
     if (Code == cpFontName) {
         cellModel_->UpdateFields(r, [&](TCellInfo& Info, int32_t, int32_t) { Info.FontName = text; });
     } else {
-        // The text events may change the grid's counts: the walk reads them afresh,
-        // as the whole-grid form does, and never reaches a cell that left the grid.
+        // The text events may change the grid's counts: the walk reads both afresh at
+        // every cell, as the whole-grid form does, and never reaches a cell that left
+        // the grid (a column removed while its rows are walked included).
         for (int32_t c = r.Left; c <= std::min(r.Right, colCount_ - 1); ++c)
-            for (int32_t row = r.Top; row <= std::min(r.Bottom, rowCount_ - 1); ++row)
+            for (int32_t row = r.Top; row <= std::min(r.Bottom, rowCount_ - 1) && c < colCount_; ++row)
                 ApplyCellText(c, row, Code, text.view());
     }
     RepaintRange(ClampPastTitles(r, colCount_, rowCount_));

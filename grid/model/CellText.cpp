@@ -139,7 +139,11 @@ void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& V
 void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value) {
     TUndoGuard undo(*this);
     TText text(Value);
+    // A cell outside the grid is an error of the call; one that the handler below
+    // removes is skipped: its text has nowhere to go.
+    MergeAreaAt(ACol, ARow);
     if (onBeforeSetEditText) onBeforeSetEditText(this, ACol, ARow, text);
+    if (ACol >= colCount_ || ARow >= rowCount_) return;
     // The text goes to the master cell of (ACol, ARow). The editor hands back the
     // text of the cell it loaded, which is the master of the current cell, so this
     // is the editor's cell; a direct call names its cell itself.

@@ -145,7 +145,14 @@ void TCustomTavoGrid::Paint() {
         buffer.reserve(2 * LineSegmentEstimate(L, V));
         for (const TPaintRegion& region : regions) DrawRegionLines(L, region, buffer);
     }
-    for (const TPaintRegion& region : regions) DrawCellRegion(L, region);
+    for (const TPaintRegion& region : regions) {
+        if (!DrawCellRegion(L, region)) {
+            // An OnDrawCell handler changed the grid's shape: the layout no longer
+            // describes it, so this paint ends here and asks for another.
+            Invalidate();
+            return;
+        }
+    }
 
     const bool editorAlwaysShown = HasOption(options_, goEditing) && HasOption(options_, goAlwaysShowEditor);
     if (defaultDrawing_ && !editorAlwaysShown && !HasOption(options_, goRowSelect)) DrawSelectionFrame(L);
@@ -160,13 +167,21 @@ void TCustomTavoGrid::Paint() {
         canvas.FillRect({0, L.Vert.CellsEnd, L.Horz.ClientExtent, L.Vert.ClientExtent});
 }
 
-void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& Region) {
+bool TCustomTavoGrid::PaintLayoutHolds(const TGridLayout& L) const {
+    return L.Horz.CellCount == colCount_ && L.Vert.CellCount == rowCount_ && L.Horz.FixedCount == fixedCols_ &&
+           L.Vert.FixedCount == fixedRows_ && L.Horz.FirstIndex == topLeftCell_.X && L.Vert.FirstIndex == topLeftCell_.Y;
+}
+
+bool TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& Region) {
     // No cell intersects an empty clip (a hidden title band, no fixed cells).
-    if (Region.Clip.IsEmpty()) return;
+    if (Region.Clip.IsEmpty()) return true;
     TCanvas& canvas = Canvas();
     BeginCellClip(canvas, Region.Clip);
     const int32_t hl = L.Horz.AxisLineWidth, vl = L.Vert.AxisLineWidth;
     const bool editorCoversCurrent = HasOption(options_, goEditing) && editorActive_;
+    // Set when OnDrawCell changed the grid's counts, fixed bands or scroll position:
+    // the walk stops, since the layout it follows no longer holds.
+    bool stale = false;
 
     // Paints the area whose master is (c, r), its top-left pixel at (left, top).
     auto paintMaster = [&](int32_t c, int32_t r, const TCellRange& area, int64_t left, int64_t top) {
@@ -190,6 +205,10 @@ void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
             canvas.FillRect(cellRect);
         }
         PaintCell(c, r, cellRect, Region.Clip, state);
+        if (!PaintLayoutHolds(L)) {
+            stale = true;
+            return;
+        }
         if (defaultDrawing_ && (state & Titled) && Ctl3D()) {
             canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
             canvas.DrawEdge(cellRect, BDR_RAISEDINNER, BF_TOPLEFT);
@@ -210,8 +229,10 @@ void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
             // A merged area is painted once, from its master, over the whole area.
             const TCellRange area = MergeAreaAt(c, r);
             if (c == area.Left && r == area.Top) paintMaster(c, r, area, left, top);
+            if (stale) break;
             left += int64_t{GetColWidth(c)} + hl;
         }
+        if (stale) break;
         top += int64_t{GetRowHeight(r)} + vl;
         ++r;
         if (r <= Region.LastRow && GetRowHeight(r) < 0) {
@@ -234,16 +255,20 @@ void TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
                 std::sort(masters.begin(), masters.end(), [](const TCellRange& A, const TCellRange& B) {
                     return A.Top != B.Top ? A.Top < B.Top : A.Left < B.Left;
                 });
-                for (const TCellRange& area : masters)
+                for (const TCellRange& area : masters) {
                     paintMaster(area.Left, area.Top, area, Region.CellLeft + AxisSpan(L.Horz, Region.FirstCol, area.Left),
                                 top + AxisSpan(L.Vert, r, area.Top));
+                    if (stale) break;
+                }
             }
+            if (stale) break;
             if (stop < shown) break;
             top += AxisSpan(L.Vert, r, shown);
             r = shown;
         }
     }
     EndCellClip(canvas);
+    return !stale;
 }
 
 void TCustomTavoGrid::DrawSelectionFrame(const TGridLayout& L) {

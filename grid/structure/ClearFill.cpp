@@ -58,16 +58,20 @@ void TCustomTavoGrid::ClearCells(TCellRange Range) {
     {
         TStoredFlag quiet(autoUpdate_, false);
         // A master is visited once for each of its cells in the range: its setters fire
-        // each time, as a host sees them.
-        for (int32_t c = cells.Left; c <= cells.Right; ++c)
-            for (int32_t r = cells.Top; r <= cells.Bottom; ++r) {
-                const TCellRange& area = MergeAreaAt(c, r);
+        // each time, as a host sees them. Their handlers may remove rows or columns, so
+        // the walk reads the counts afresh at every cell and stops at the grid's end.
+        auto inGrid = [&](int32_t c, int32_t r) { return c < colCount_ && r < rowCount_; };
+        for (int32_t c = cells.Left; c <= cells.Right && c < colCount_; ++c)
+            for (int32_t r = cells.Top; r <= cells.Bottom && inGrid(c, r); ++r) {
+                const TCellRange area = MergeAreaAt(c, r);
                 const int32_t mc = area.Left, mr = area.Top;
                 if (CellAt(mc, mr).ReadOnly) continue;
                 SetForeText(mc, mr, "");
-                if (!clearForeTextOnly_) SetBackText(mc, mr, "");
+                if (!clearForeTextOnly_ && inGrid(mc, mr)) SetBackText(mc, mr, "");
             }
-        repaint = ExpandRangeToMerges({cells.Left, cells.Top}, {cells.Right, cells.Bottom});
+        // The handlers may have shrunk the grid: the repaint keeps to what is left.
+        const TCellRange left = ClampPastTitles(cells, colCount_, rowCount_);
+        repaint = ExpandRangeToMerges({left.Left, left.Top}, {left.Right, left.Bottom});
     }
     RepaintRange(repaint);
 }

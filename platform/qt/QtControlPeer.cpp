@@ -750,8 +750,12 @@ void QtControlPeer::FocusOut(QFocusEvent* Event) {
     keysDown_.clear();
     // Losing the focus with a button down (another window took over mid-drag) is
     // the lost capture of the window system: the control cancels its gesture.
-    const bool dragging = captured_ || buttonsDown_ != Qt::NoButton;
-    buttonsDown_ = Qt::NoButton;
+    // A window of the control's own (the grid's in-place editor, which a press opens
+    // with the button still down) is no other window: the drag goes on.
+    QWidget* to = QApplication::focusWidget();
+    const bool ownWindow = to && widget_ && widget_->isAncestorOf(to);
+    const bool dragging = !ownWindow && (captured_ || buttonsDown_ != Qt::NoButton);
+    if (!ownWindow) buttonsDown_ = Qt::NoButton;
     if (dragging) {
         SetMouseCapture(false);
         const QPointer<ControlWidget> alive = widget_;
@@ -759,7 +763,7 @@ void QtControlPeer::FocusOut(QFocusEvent* Event) {
         if (!alive) return;
     }
     // Qt has made the receiving widget the focus widget already.
-    QWidget* to = QApplication::focusWidget();
+    to = QApplication::focusWidget();
     LastFocusMove() = {widget_.data(), to};
     TCustomControl* next = ControlOfWidget(to);
     Guard([&] { control_.WMKillFocus(next); });

@@ -142,6 +142,26 @@ TEST_F(GridWidget, DraggingOverCellsSelectsARange) {
     ExpectQuiet();
 }
 
+TEST_F(GridWidget, DraggingSelectsARangeAlsoWhenThePressOpensTheEditor) {
+    // With goEditing the press opens the editor, which takes the focus while the
+    // button is still down; that is the grid's own editor, not another window.
+    grid.SetOptions(grid.Options() | goEditing);
+    Show();
+    QTest::mousePress(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(2, 2));
+    ASSERT_TRUE(grid.EditorActive());
+    EXPECT_EQ(grid.MouseState(), msSelecting);
+    QTest::mouseMove(&Client(), CentreOf(3, 3));
+    QTest::mouseMove(&Client(), CentreOf(4, 3));
+    EXPECT_EQ(grid.MouseState(), msSelecting);
+    QTest::mouseRelease(&Client(), Qt::LeftButton, Qt::NoModifier, CentreOf(4, 3));
+    EXPECT_EQ(grid.SelectedRange(), (TCellRange{2, 2, 4, 3}));
+    EXPECT_EQ(grid.CurrentCell(), (TCellCoord{2, 2}));
+    // The editor stays on the focused cell.
+    EXPECT_EQ(grid.EditCol(), 2);
+    EXPECT_EQ(grid.EditRow(), 2);
+    ExpectQuiet();
+}
+
 TEST_F(GridWidget, DraggingAColumnLineResizesItWithADottedLine) {
     grid.SetOptions(grid.Options() | goColSizing);
     Show();

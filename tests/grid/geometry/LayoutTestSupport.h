@@ -42,6 +42,11 @@ protected:
         return g;
     }
     headless::HeadlessControlPeer& Peer() { return *headless::PeerOf(Grid()); }
+    // A fresh grid on a fresh platform, for a table of cases run in one test.
+    void Restart() {
+        grid.reset();
+        platform = &headless::Reset();
+    }
 
     void Merge(TCellRange Area);
 

@@ -57,21 +57,22 @@ TEST(GridSelectionState, HoldsRejectsEachBrokenInvariant) {
         const char* Name;
         TCellCoord Current, End;
         TCellRange Range;
-        bool Holds;
+        bool Holds, Agrees;
     } cases[] = {
-        {"one cell", {3, 3}, {3, 3}, {3, 3, 3, 3}, true},
-        {"a drag", {3, 3}, {5, 6}, {3, 3, 5, 6}, true},
-        {"focus in the fixed band", {1, 3}, {3, 3}, {1, 3, 3, 3}, false},
-        {"end past the grid", {3, 3}, {10, 3}, {3, 3, 9, 3}, false},
-        {"range past the grid", {3, 3}, {3, 3}, {3, 3, 3, 8}, false},
-        {"focus outside the range", {3, 3}, {5, 5}, {4, 4, 5, 5}, false},
-        {"end outside the range", {3, 3}, {6, 6}, {3, 3, 5, 5}, false},
-        {"range upside down", {3, 3}, {3, 3}, {3, 5, 3, 3}, false},
+        {"one cell", {3, 3}, {3, 3}, {3, 3, 3, 3}, true, true},
+        {"a drag", {3, 3}, {5, 6}, {3, 3, 5, 6}, true, true},
+        {"focus in the fixed band", {1, 3}, {3, 3}, {1, 3, 3, 3}, false, true},
+        {"end past the grid", {3, 3}, {10, 3}, {3, 3, 9, 3}, false, false},
+        {"range past the grid", {3, 3}, {3, 3}, {3, 3, 3, 8}, false, true},
+        {"focus outside the range", {3, 3}, {5, 5}, {4, 4, 5, 5}, true, false},
+        {"end outside the range", {3, 3}, {6, 6}, {3, 3, 5, 5}, true, false},
+        {"range upside down", {3, 3}, {3, 3}, {3, 5, 3, 3}, false, false},
     };
     for (const Case& c : cases) {
         TGridSelection s;
         s.Assign(c.Current, c.End, c.Range);
         EXPECT_EQ(s.Holds(kBounds), c.Holds) << c.Name;
+        EXPECT_EQ(s.Agrees(), c.Agrees) << c.Name;
     }
     TGridSelection narrow;
     narrow.Assign({3, 3}, {9, 3}, {3, 3, 9, 3});

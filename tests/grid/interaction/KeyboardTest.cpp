@@ -201,6 +201,65 @@ TEST_F(KeyboardTest, ShiftExtensionScrollsTheViewTowardTheTarget) {
     EXPECT_EQ(g.TopLeftCell(), (TCellCoord{1, 6}));
 }
 
+// Shift adds nothing to a key that moves nothing: the key acts as it does alone, and
+// the focus does not jump to the selection's far corner.
+TEST_F(KeyboardTest, ShiftWithAKeyThatMovesNothingKeepsFocusAndSelection) {
+    struct Case {
+        const char* Name;
+        uint16_t Key;
+        TShiftState Shift;
+    } cases[] = {
+        {"Shift+Delete", VK_DELETE, ssShift}, {"Shift+F2", VK_F2, ssShift},
+        {"Shift+Esc", VK_ESCAPE, ssShift},    {"Ctrl+Shift+Down", VK_DOWN, ssShift | ssCtrl},
+        {"Ctrl+Shift+Left", VK_LEFT, ssShift | ssCtrl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Restart();
+        TTavoGrid& g = Grid();
+        g.SetColCount(10);
+        g.SetRowCount(20);
+        Show(300, 260);
+        g.SetOptions(g.Options() | goEditing);
+        g.SetCurrentCell(2, 3, true);
+        g.SetForeText(2, 3, "a");
+        Press(VK_DOWN, ssShift);
+        Press(VK_LEFT, ssShift);
+        ASSERT_EQ(g.SelectedRange(), (TCellRange{1, 3, 2, 4}));
+        Press(c.Key, c.Shift);
+        EXPECT_EQ(g.CurrentCell(), (TCellCoord{2, 3}));
+        EXPECT_EQ(g.SelectionEnd(), (TCellCoord{1, 4}));
+        EXPECT_EQ(g.SelectedRange(), (TCellRange{1, 3, 2, 4}));
+        // The key's own effect is the one it has without Shift.
+        if (c.Key == VK_DELETE) {
+            EXPECT_EQ(g.ForeText(2, 3), "");
+        }
+        if (c.Key == VK_F2) {
+            EXPECT_TRUE(g.EditorActive());
+        }
+    }
+}
+
+// An OnTopLeftChanged handler that removes the columns the step was heading for:
+// the step goes to what is left, and the selection stays in the grid.
+TEST_F(KeyboardTest, ShiftRightSurvivesATopLeftHandlerThatDeletesColumns) {
+    TTavoGrid& g = Grid();
+    g.SetColCount(10);
+    g.SetRowCount(20);
+    Show(300, 260);  // columns 1 .. 2 in full view
+    g.OnTopLeftChanged = [&](TObject*) {
+        if (g.ColCount() > 3) g.SetColCount(3);
+    };
+    for (int i = 0; i < 3; ++i) {
+        Press(VK_RIGHT, ssShift);
+        EXPECT_TRUE(g.Selection().Holds(g.SelectionBounds()) && g.Selection().Agrees()) << "step " << i;
+    }
+    EXPECT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(g.SelectionEnd(), (TCellCoord{2, 1}));
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{1, 1, 2, 1}));
+    EXPECT_EQ(g.MouseState(), msIdle);
+}
+
 TEST_F(KeyboardTest, KeyDownHandlerCanChangeTheKey) {
     TTavoGrid& g = Merged();
     g.OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {

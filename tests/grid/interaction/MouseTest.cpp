@@ -188,6 +188,42 @@ TEST_F(MouseTest, AClickOpensTheEditorExceptOnAReadOnlyCell) {
     EXPECT_EQ(g.InplaceEditor()->ClickTime, 4321u);
 }
 
+// With goEditing the press opens the editor, which takes the focus with the button
+// still down. The grid's own editor is not another window: the drag goes on and
+// selects the range, and the editor stays on the focused cell. Another window taking
+// the focus mid-drag is the lost capture and ends the gesture.
+TEST_F(MouseTest, ADragSelectsARangeWhileThePressOpenedEditorHasTheFocus) {
+    TTavoGrid& g = Big();
+    g.SetOptions(g.Options() | goEditing);
+    Down(Centre(2, 2));
+    ASSERT_TRUE(g.EditorActive());
+    ASSERT_TRUE(g.InplaceEditor()->Focused());
+    Move(Centre(3, 3));
+    Move(Centre(4, 5));
+    EXPECT_EQ(g.MouseState(), msSelecting);
+    Up(Centre(4, 5));
+    EXPECT_EQ(g.SelectedRange(), (TCellRange{2, 2, 4, 5}));
+    EXPECT_EQ(g.CurrentCell(), (TCellCoord{2, 2}));
+    EXPECT_EQ(g.EditCol(), 2);
+    EXPECT_EQ(g.EditRow(), 2);
+    EXPECT_TRUE(Quiet());
+
+    for (bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "from the editor" : "from the grid");
+        g.SetOptions(editing ? g.Options() | goEditing : g.Options() - goEditing);
+        Down(Centre(3, 3));
+        Move(Centre(4, 4));
+        ASSERT_EQ(g.MouseState(), msSelecting);
+        TTavoGrid other(nullptr);
+        other.HandleNeeded();
+        other.SetFocus();
+        EXPECT_TRUE(Quiet());
+        EXPECT_EQ(g.SelectedRange(), (TCellRange{3, 3, 4, 4}));
+        EXPECT_TRUE(g.Selection().Agrees());
+        g.SetFocus();
+    }
+}
+
 TEST_F(MouseTest, PressesOutsideTheCellsDoNothing) {
     TTavoGrid& g = Big(ssNone, 1000, 1000);
     g.SetCurrentCell(2, 2, true);

@@ -281,6 +281,35 @@ TEST_F(SelectionFaultTest, AnAreaReachingIntoTheFixedRowsNeverTakesTheFocusThere
     }
 }
 
+// A merged area that reaches from the data rows into the fixed row: a selection step
+// toward the title corner shows the area's data part and never scrolls the view
+// into the fixed band.
+TEST_F(SelectionFaultTest, AStepTowardTheCornerKeepsTheViewOutOfTheFixedRows) {
+    struct Case {
+        const char* Name;
+        bool RangeSelect;
+    } cases[] = {{"row select", false}, {"row and range select", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Restart();
+        TTavoGrid& g = Grid();
+        g.SetColCount(8);
+        g.SetRowCount(8);
+        Show(1000, 1000);
+        Merge({1, 1, 2, 4});
+        g.SetFixedRows(1);
+        TTavoGridOptions o = g.Options() | goRowSelect;
+        if (!c.RangeSelect) o -= goRangeSelect;
+        g.SetOptions(o);
+        g.SetCurrentCell(1, 6, true);
+        g.ExtendSelectionTo({0, 0});
+        EXPECT_EQ(g.TopLeftCell(), (TCellCoord{1, 2}));
+        EXPECT_EQ(g.CurrentCell(), c.RangeSelect ? (TCellCoord{1, 6}) : (TCellCoord{1, 2}));
+        EXPECT_EQ(g.SelectedRange().Top, 2);
+        EXPECT_TRUE(g.Selection().Holds(g.SelectionBounds()) && g.Selection().Agrees());
+    }
+}
+
 TEST_F(SelectionFaultTest, ARowSelectionReachesTheNewLastColumnAfterTheCountGrew) {
     TTavoGrid& g = Grid();
     g.SetOptions(g.Options() | OptionBit(goRowSelect));
