@@ -137,11 +137,13 @@ void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& V
 }
 
 void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value) {
+    // A cell outside the grid is an error of the call; one that a handler removes
+    // meanwhile (closing an editor open on another cell runs the handlers of its
+    // store, then onBeforeSetEditText runs) is skipped: its text has nowhere to go.
+    MergeAreaAt(ACol, ARow);
     TUndoGuard undo(*this);
     TText text(Value);
-    // A cell outside the grid is an error of the call; one that the handler below
-    // removes is skipped: its text has nowhere to go.
-    MergeAreaAt(ACol, ARow);
+    if (ACol >= colCount_ || ARow >= rowCount_) return;
     if (onBeforeSetEditText) onBeforeSetEditText(this, ACol, ARow, text);
     if (ACol >= colCount_ || ARow >= rowCount_) return;
     // The text goes to the master cell of (ACol, ARow). The editor hands back the

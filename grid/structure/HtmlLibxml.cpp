@@ -10,6 +10,7 @@
 // takes seconds. So the attributes per tag are counted before libxml2 starts (a
 // pass over the bytes), and the elements open and the errors met are counted
 // while it runs, the parser stopped as soon as either passes its bound.
+#include <cctype>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -172,6 +173,17 @@ int32_t MostAttributes(std::string_view Html, int32_t Limit) {
     return most;
 }
 
+// A byte order mark, or "charset" among the first 4 KB (a meta tag or an XML declaration's
+// encoding is written before any text).
+static bool DeclaresEncoding(std::string_view Html) {
+    if (Html.size() >= 2 && ((Html[0] == '\xFF' && Html[1] == '\xFE') || (Html[0] == '\xFE' && Html[1] == '\xFF')))
+        return true;
+    if (Html.size() >= 3 && Html.substr(0, 3) == "\xEF\xBB\xBF") return true;
+    std::string head(Html.substr(0, 4096));
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head.find("charset") != std::string::npos || head.find("encoding=") != std::string::npos;
+}
+
 bool ParseWithLibxml(std::string_view Html, TSink& Sink, const TParseBounds& Bounds) {
     if (Html.size() > Bounds.MaxBytes || Html.size() > static_cast<size_t>(INT32_MAX)) return false;
     if (MostAttributes(Html, Bounds.MaxAttributes) > Bounds.MaxAttributes) return false;
@@ -190,6 +202,10 @@ bool ParseWithLibxml(std::string_view Html, TSink& Sink, const TParseBounds& Bou
         ctxt->sax->initialized = 1;
     }
     ctxt->userData = &run;
+    // HTML on a clipboard is UTF-8 unless it says otherwise (the HTML parser's own
+    // default, ISO-8859-1, would turn every Chinese text into mojibake). A document
+    // with a byte order mark or a declared charset is left to libxml2.
+    if (!DeclaresEncoding(Html)) xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
     htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_NODEFDTD |
                                  HTML_PARSE_COMPACT);
     htmlParseDocument(ctxt);

@@ -243,6 +243,14 @@ TEST(TextExchangeHtml, LegacyMarkupInADeclaredEncodingPastes) {
     EXPECT_EQ(t->At(0, 1).Text, "3");
 }
 
+// A fragment that declares nothing (as a program puts HTML on the clipboard) is UTF-8.
+TEST(TextExchangeHtml, UndeclaredTextIsReadAsUtf8) {
+    auto t = ReadHtml("<table><tr><td><b>\xe5\x90\x88\xe5\xb9\xb6</b></td><td>Caf\xc3\xa9</td></tr></table>");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->At(0, 0).Text, "\xe5\x90\x88\xe5\xb9\xb6");
+    EXPECT_EQ(t->At(1, 0).Text, "Caf\xc3\xa9");
+}
+
 TEST(TextExchangeHtml, BrowserTableWithSectionsEntitiesAndNestedMarkupPastes) {
     auto t = ReadHtml(BrowserHtml);
     ASSERT_TRUE(t);
