@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "grid/TavoGrid.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "grid/GridInternals_p.h"
 
 using namespace tavo;
 
@@ -29,7 +30,7 @@ TTavoGrid& BigGrid() {
         // column 5 from the left, none crossing column 1.
         for (int32_t k = 0; k < 1000; ++k) {
             const int32_t col = 2 + (k % 8) * 3, row = 10 + k * 997;
-            g->CellModel().MergeCells({col, row, col + 1, row + 2});
+            TGridInternals::Model(*g).MergeCells({col, row, col + 1, row + 2});
         }
         headless::PeerOf(*g)->ClearRecords();
         return g;
@@ -127,8 +128,8 @@ void EnsureAreas(TTavoGrid& G, int32_t Count) {
     for (int32_t k = 0; k < 100000; ++k) {
         const int32_t col = 2 + (k % 8) * 3, row = 100 + k * 9;
         const TCellRange a{col, row, col + 1, row + 2};
-        if (k < Count) G.CellModel().MergeCells(a);
-        else if (k < present) G.CellModel().SplitCells(a);
+        if (k < Count) TGridInternals::Model(G).MergeCells(a);
+        else if (k < present) TGridInternals::Model(G).SplitCells(a);
     }
     present = Count;
     headless::PeerOf(G)->ClearRecords();
@@ -143,7 +144,7 @@ void BM_InsertDeleteRowWithAreas(benchmark::State& state) {
         g.InsertRow({1, row, 2, row});
         g.DeleteRow({1, row, 2, row});
     }
-    if (g.CellModel().MergedAreas().size() != static_cast<size_t>(state.range(1)))
+    if (TGridInternals::Model(g).MergedAreas().size() != static_cast<size_t>(state.range(1)))
         state.SkipWithError("the areas did not survive");
     headless::PeerOf(g)->ClearRecords();
     state.counters["areas"] = static_cast<double>(state.range(1));

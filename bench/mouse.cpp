@@ -22,6 +22,8 @@
 #include "grid/TavoGrid.h"
 #include "grid/interaction/MouseGesture.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 using namespace tavo;
 
@@ -112,7 +114,7 @@ TTavoGrid& BlockGrid() {
     if (!g) {
         g = bench::NewShownGrid(BlockCols + 1, BlockRows + DropRows + 51, 1000, 1200);
         g->SetDefaultRowHeight(16);
-        g->CellModel().UpdateFields({1, 1, BlockCols, BlockRows}, [](TCellInfo& Info, int32_t c, int32_t r) {
+        TGridInternals::Model(*g).UpdateFields({1, 1, BlockCols, BlockRows}, [](TCellInfo& Info, int32_t c, int32_t r) {
             std::string text(1, 'r');  // appended, not "r" + ...: GCC 12 warns falsely on that at -O3
             text += std::to_string(r);
             text += 'c';

@@ -73,9 +73,7 @@ void TFormCellProp::ApplyToRange() {
 void TFormCellProp::ReformatForeTexts() {
     for (int32_t c = Range.Left; c <= Range.Right; ++c)
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
-            const std::string text = Grid->CellAt(c, r).ForeText.str();
-            Grid->CellModel().SetForeText(c, r, TText());
-            Grid->SetForeText(c, r, text);
+            Grid->ReformatForeText(c, r);
         }
 }
 

@@ -33,7 +33,7 @@ int TFormCellProp::ShowModal() {
 void TFormCellProp::Show() {
     const TCellCoord at = Grid->CurrentCell();
     TCellInfo current = Grid->CellAt(at.X, at.Y);
-    current.MergeArea = Grid->MergeAreaAt(at.X, at.Y);
+    current.MergeArea = Grid->CellSpan(at.X, at.Y);
     LoadCurrentCell(current);
     Range = Grid->SelectedRange();
     MarkDisagreements(current);
@@ -151,7 +151,7 @@ void TFormCellProp::MarkDisagreements(const TCellInfo& Current) {
     uint32_t mixed = 0;
     for (int32_t c = std::max(Range.Left, 0); c <= right && mixed != mxAll; ++c)
         for (int32_t r = std::max(Range.Top, 0); r <= bottom && mixed != mxAll; ++r)
-            mixed |= Disagreements(Grid->CellAt(c, r), Grid->MergeAreaAt(c, r), Current, mxAll & ~mixed, fontItem);
+            mixed |= Disagreements(Grid->CellAt(c, r), Grid->CellSpan(c, r), Current, mxAll & ~mixed, fontItem);
 
     auto list = [&](TMixed bit, TListControl& L) {
         if (mixed & bit) L.ItemIndex = -1;

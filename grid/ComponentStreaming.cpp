@@ -21,6 +21,7 @@
 #include <span>
 
 #include "grid/TavoGrid.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 

@@ -95,8 +95,8 @@ public:
     // ---------------------------------------------------------------- cell store
     // The cell model: the store, the merged-area index and the one path through which
     // records change (grid/model/CellModel.h).
-    TCellModel& CellModel() const { return *cellModel_; }
-    TCells& CellStore() const { return cellModel_->Store(); }
+    const TCellModel& CellModel() const { return *cellModel_; }
+    const TCells& CellStore() const { return cellModel_->Store(); }
     // Writable records for hosts. Raises EListError "List index out of bounds (%d)" for
     // an index outside the store. Each call is logged by the model, which re-checks the
     // cell's merged area before its next merged-area question.
@@ -105,9 +105,9 @@ public:
     // Read-only records, for the grid's own code and hosts that only read. A record's
     // MergeArea field is exact only for merged cells (a cell that is not merged may hold
     // a one-cell rectangle elsewhere after rows or columns moved): read merged areas
-    // through MergeAreaAt, which gives the cell's own coordinates when it is not merged.
+    // through CellSpan, which gives the cell's own coordinates when it is not merged.
     const TCellInfo& CellAt(int32_t ACol, int32_t ARow) const { return cellModel_->Cell(ACol, ARow); }
-    TCellRange MergeAreaAt(int32_t ACol, int32_t ARow) const { return cellModel_->MergeAreaOf(ACol, ARow); }
+    TCellRange CellSpan(int32_t ACol, int32_t ARow) const { return cellModel_->CellSpan(ACol, ARow); }
     TColor GetCellColor(int32_t ACol, int32_t ARow) const;
     bool IsCellMerged(int32_t ACol, int32_t ARow) const;
     // The merged areas that reach into Range (clamped to the store), each once, in no
@@ -130,6 +130,10 @@ public:
     std::string BackText(int32_t ACol, int32_t ARow) const;
     void SetForeText(int32_t ACol, int32_t ARow, std::string_view S);
     void SetBackText(int32_t ACol, int32_t ARow, std::string_view S);
+    // Puts the front text through the cell's data style again (after its rules
+    // changed): the text is emptied and set again with SetForeText, whose rules
+    // format it or refuse it (then the cell keeps an empty front text).
+    void ReformatForeText(int32_t ACol, int32_t ARow);
     virtual void GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value);
     virtual void SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value);
 
@@ -523,6 +527,8 @@ private:
     friend class TUndoRecorder;
     friend class TUndoGuard;
     friend class TEditorSession;
+    // The grid unit's own code and tests reach the writable model through it.
+    friend struct TGridInternals;
     std::unique_ptr<TUndoRecorder> undoRecorder_;
     // Ends the editor session before a change (stores a valid text, drops another).
     void CloseEditorForChange();

@@ -128,7 +128,7 @@ void TCustomTavoGrid::HitTestSizing(int32_t X, int32_t Y, int32_t& State, int32_
     Layout.Horz.ClientExtent = ClientWidth();
     TCellCoord cell = CellAtPoint(X, Y, Layout);
     ClampCell(cell, 0, 0, colCount_ - 1, rowCount_ - 1);
-    TCellRange area = MergeAreaAt(cell.X, cell.Y);
+    TCellRange area = CellSpan(cell.X, cell.Y);
     TRect areaRect = RangeToRect(area, true);
     if (CellInRange(cell.X, cell.Y, selection_.Range())) return;  // no sizing starts inside the selection
     if (X >= Layout.Horz.TitleEnd && cols && (clientSizeable_ || Y <= Layout.Vert.FixedEnd)) {

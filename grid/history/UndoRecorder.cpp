@@ -190,7 +190,7 @@ void TUndoRecorder::CellsChanged(const TCellRange&) {
         for (int32_t c = e.Range.Left; c <= e.Range.Right; ++c)
             for (int32_t r = e.Range.Top; r <= e.Range.Bottom; ++r) {
                 e.After.push_back(model.Cell(c, r));
-                e.After.back().MergeArea = model.MergeAreaOf(c, r);
+                e.After.back().MergeArea = model.CellSpan(c, r);
             }
     }
     pendingAfter_ = -1;
@@ -215,7 +215,7 @@ void TUndoRecorder::CaptureImage(TCellRange R) {
     for (int32_t c = R.Left; c <= R.Right; ++c)
         for (int32_t r = R.Top; r <= R.Bottom; ++r) {
             e.Cells.push_back(model.Cell(c, r));
-            e.Cells.back().MergeArea = model.MergeAreaOf(c, r);
+            e.Cells.back().MergeArea = model.CellSpan(c, r);
         }
     history_.Add(std::move(e));
 }

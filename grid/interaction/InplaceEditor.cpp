@@ -178,7 +178,7 @@ void TCustomTavoGrid::UpdateInplaceEditor() {
 }
 
 TRect TCustomTavoGrid::InplaceEditorRect() const {
-    const TCellRange& m = MergeAreaAt(selection_.Current().X, selection_.Current().Y);
+    const TCellRange& m = CellSpan(selection_.Current().X, selection_.Current().Y);
     const TRect a = CellPixelRect(m.Left, m.Top), b = CellPixelRect(m.Right, m.Bottom);
     // Cell rectangles are pinned to the 32-bit range; the inset must not leave it.
     auto inset = [](int32_t V, int32_t By) {

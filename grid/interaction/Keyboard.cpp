@@ -123,11 +123,11 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
                 break;
             case VK_RIGHT:
                 cur.X = rowSelect ? AddClamped(L.Horz.LastFullIndex, 1)
-                                  : NextVisibleIndex(AddClamped(MergeAreaAt(cur.X, cur.Y).Right, 1), false);
+                                  : NextVisibleIndex(AddClamped(CellSpan(cur.X, cur.Y).Right, 1), false);
                 extends = true;
                 break;
             case VK_DOWN:
-                cur.Y = NextVisibleIndex(AddClamped(MergeAreaAt(cur.X, cur.Y).Bottom, 1), true);
+                cur.Y = NextVisibleIndex(AddClamped(CellSpan(cur.X, cur.Y).Bottom, 1), true);
                 extends = true;
                 break;
             case VK_DELETE:
@@ -155,7 +155,7 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     ClampCell(newTL, fixedCols_ + 1, fixedRows_ + 1, maxTL.X, maxTL.Y);
     ClampCell(cur, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
     if (!(newTL == topLeftCell_)) SetTopLeftCell(newTL.X, newTL.Y);
-    const TCellCoord target = FocusCellOf(MergeAreaAt(cur.X, cur.Y), SelectionBounds());
+    const TCellCoord target = FocusCellOf(CellSpan(cur.X, cur.Y), SelectionBounds());
     if (!(target == selection_.Current())) MoveCurrentCell(target.X, target.Y, true);
 }
 

@@ -179,7 +179,7 @@ void TCustomTavoGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t 
         const TGridLayout L = ComputeLayout();
         TCellCoord cell = CellAtPoint(X, Y, L);
         ClampCell(cell, 0, 0, colCount_ - 1, rowCount_ - 1);
-        const TCellRange& area = MergeAreaAt(cell.X, cell.Y);
+        const TCellRange& area = CellSpan(cell.X, cell.Y);
         TCellCoord target{area.Left, area.Top};
         ClampCell(target, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
         if (!CellInRange(target.X, target.Y, selection_.Range())) MoveCurrentCell(target.X, target.Y, true);
@@ -262,7 +262,7 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
 
     if (cell.X == 0 && cell.Y == 0) {
         // 4. The title corner: everything.
-        r = rangeSelect ? TCellRange{firstCol, firstRow, lastCol, lastRow} : MergeAreaAt(firstCol, firstRow);
+        r = rangeSelect ? TCellRange{firstCol, firstRow, lastCol, lastRow} : CellSpan(firstCol, firstRow);
         focus = {r.Left, r.Top};
     } else if (cell.Y == 0 && cell.X > fixedCols_) {
         // 5. A column title.
@@ -271,8 +271,8 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
                             : ExpandRangeToMerges({cell.X, firstRow}, {cell.X, firstRow});
             focus = selection_.Current();
         } else {
-            r = rangeSelect ? TCellRange{cell.X, firstRow, cell.X, lastRow} : MergeAreaAt(cell.X, firstRow);
-            focus = {MergeAreaAt(r.Left, r.Top).Left, r.Top};
+            r = rangeSelect ? TCellRange{cell.X, firstRow, cell.X, lastRow} : CellSpan(cell.X, firstRow);
+            focus = {CellSpan(r.Left, r.Top).Left, r.Top};
         }
     } else if (cell.X == 0 && cell.Y > fixedRows_) {
         // 6. A row title.
@@ -281,8 +281,8 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
                             : ExpandRangeToMerges({firstCol, cell.Y}, {firstCol, cell.Y});
             focus = selection_.Current();
         } else {
-            r = rangeSelect ? TCellRange{firstCol, cell.Y, lastCol, cell.Y} : MergeAreaAt(firstCol, cell.Y);
-            focus = {r.Left, MergeAreaAt(r.Left, r.Top).Top};
+            r = rangeSelect ? TCellRange{firstCol, cell.Y, lastCol, cell.Y} : CellSpan(firstCol, cell.Y);
+            focus = {r.Left, CellSpan(r.Left, r.Top).Top};
         }
     } else if (cell.X >= topLeftCell_.X && cell.Y >= topLeftCell_.Y) {
         // 7. A data cell: select it and start drag-selection.
@@ -293,7 +293,7 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
             r = ExpandRangeToMerges(selection_.Current(), cell);
             focus = selection_.Current();
         } else {
-            r = MergeAreaAt(cell.X, cell.Y);
+            r = CellSpan(cell.X, cell.Y);
             focus = {r.Left, r.Top};
         }
     } else {
@@ -313,7 +313,7 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
     // drag from this press starts (the clicked cell with Shift), or, when it lies
     // outside the new range, at the corner opposite the focus.
     if (mouseState_ == msSelecting && rangeSelect && cell.X < colCount_ && cell.Y < rowCount_) {
-        const TCellRange& a = MergeAreaAt(cell.X, cell.Y);
+        const TCellRange& a = CellSpan(cell.X, cell.Y);
         selection_.SetEnd(RowSelectEnd(shift ? cell : TCellCoord{a.Right, a.Bottom}, SelectionBounds()));
     }
     const TCellRange now = selection_.Range();
@@ -323,8 +323,8 @@ void TCustomTavoGrid::MouseDownLeft(TShiftState Shift, int32_t X, int32_t Y) {
     // A plain click on an editable cell opens the editor at once.
     if (cell.X >= topLeftCell_.X && cell.Y >= topLeftCell_.Y && cell.X < colCount_ && cell.Y < rowCount_ &&
         selection_.Current().X < colCount_ && selection_.Current().Y < rowCount_) {
-        const TCellRange& a = MergeAreaAt(cell.X, cell.Y);
-        const TCellRange& c = MergeAreaAt(selection_.Current().X, selection_.Current().Y);
+        const TCellRange& a = CellSpan(cell.X, cell.Y);
+        const TCellRange& c = CellSpan(selection_.Current().X, selection_.Current().Y);
         if (a.Left == c.Left && a.Top == c.Top && !CellAt(cell.X, cell.Y).ReadOnly) ShowInplaceEditor();
     }
     TCustomControl::MouseDown(mbLeft, Shift, X, Y);

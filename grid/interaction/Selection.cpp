@@ -71,7 +71,7 @@ void TCustomTavoGrid::SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, b
         return;
     }
     if (MoveEnd || !HasOption(options_, goRangeSelect)) {
-        const TCellRange& area = MergeAreaAt(ACol, ARow);
+        const TCellRange& area = CellSpan(ACol, ARow);
         selection_.SetEnd(RowSelectEnd({area.Right, area.Bottom}, SelectionBounds()));
     }
     if (Scroll) ScrollCellIntoView(selection_.Current());
@@ -133,7 +133,7 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
     if (Cell.X < tl.X && tl.X > fixedCols_ + 1) Cell.X = PrevVisibleIndex(tl.X - 1, false);
     if (Cell.Y < tl.Y && tl.Y > fixedRows_ + 1) Cell.Y = PrevVisibleIndex(tl.Y - 1, true);
     ClampCell(Cell, fixedCols_ + 1, fixedRows_ + 1, colCount_ - 1, rowCount_ - 1);
-    if (MergeAreaAt(Cell.X, Cell.Y) == MergeAreaAt(selection_.End().X, selection_.End().Y)) return;
+    if (CellSpan(Cell.X, Cell.Y) == CellSpan(selection_.End().X, selection_.End().Y)) return;
 
     auto outsideView = [&](const TCellRange& R) {
         return R.Left < tl.X || R.Top < tl.Y || R.Right > lastCol || R.Bottom > lastRow;
@@ -142,7 +142,7 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
     // target and the range are read again afterwards, from the grid as it is then.
     TCellRange r;
     if (!HasOption(options_, goRangeSelect)) {
-        r = MergeAreaAt(Cell.X, Cell.Y);
+        r = CellSpan(Cell.X, Cell.Y);
         // Only the area's part among the data cells is brought into view: an area that
         // reaches into the fixed band must not scroll the view there.
         const TCellRange shown = ClampToDataCells(r, SelectionBounds());
@@ -150,7 +150,7 @@ void TCustomTavoGrid::ExtendSelectionTo(TCellCoord Cell) {
         if (outsideView(shown) && !(newTL == tl)) {
             SetTopLeftCell(newTL.X, newTL.Y);
             Cell = ClampToDataCells(Cell, SelectionBounds());
-            r = MergeAreaAt(Cell.X, Cell.Y);
+            r = CellSpan(Cell.X, Cell.Y);
         }
         const TCellCoord target = FocusCellOf(r, SelectionBounds());
         MoveCurrentCell(target.X, target.Y, true);

@@ -8,6 +8,7 @@
 
 #include "grid/TavoGrid.h"
 #include "grid/history/UndoRecorder_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 

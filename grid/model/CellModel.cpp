@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "grid/TavoGrid.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 
@@ -53,7 +54,7 @@ void TCellModel::AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range
 
 // ---------------------------------------------------------------- reading
 
-bool TCellModel::IsMerged(int32_t ACol, int32_t ARow) const { return IsMergedArea(MergeAreaOf(ACol, ARow)); }
+bool TCellModel::IsMerged(int32_t ACol, int32_t ARow) const { return IsMergedArea(CellSpan(ACol, ARow)); }
 
 TCellInfo& TCellModel::HostCell(int32_t ACol, int32_t ARow) const {
     TCellInfo& info = Writable(ACol, ARow);

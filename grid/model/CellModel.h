@@ -5,7 +5,7 @@
 // order goes through one of its operations, which keeps the index current and
 // announces the changed rectangle to OnChange twice: before the change (an undo
 // history takes its before-image there) and after it (for repainting). The grid's
-// own code reads records through the const accessors (Cell, MergeAreaOf).
+// own code reads records through the const accessors (Cell, CellSpan).
 //
 // Hosts are given writable records (the grid's GetCellInfo and GetMergeArea). Each
 // such call is logged as a suspect cell; the next question to the index first
@@ -28,10 +28,10 @@
 // reference without touching those that are not merged (rewriting the coordinates
 // of every moved record is what would make an insertion at the top of a long grid
 // cost a pass over memory). A one-cell MergeArea therefore reads as "not merged",
-// and its coordinates are supplied when it is read: MergeAreaOf answers them, a
+// and its coordinates are supplied when it is read: CellSpan answers them, a
 // record handed to a host (HostCell) and a record given to a writer (UpdateFields,
 // WriteCells) carry them, and a saved block holds them. The grid's own code reads
-// merged areas through MergeAreaOf, never through a record's field.
+// merged areas through CellSpan, never through a record's field.
 //
 // A host may write a multi-cell area into some cells only (half of an area). Such
 // a record is "loose": the index does not hold its area. The re-check of suspects
@@ -80,7 +80,7 @@ public:
     // Raise EListError "List index out of bounds (%d)" outside the store.
     const TCellInfo& Cell(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
     // The record's merged area, or the cell's own coordinates when it is not merged.
-    TCellRange MergeAreaOf(int32_t ACol, int32_t ARow) const {
+    TCellRange CellSpan(int32_t ACol, int32_t ARow) const {
         const TCellRange& m = Cell(ACol, ARow).MergeArea;
         return m.Left != m.Right || m.Top != m.Bottom ? m : TCellRange{ACol, ARow, ACol, ARow};
     }
@@ -260,42 +260,7 @@ private:
     std::unique_ptr<TPendingResize> pending_;
 };
 
-template <typename F>
-void TCellModel::UpdateFields(const TCellRange& Range, F&& Update) {
-    if (Range.Left > Range.Right || Range.Top > Range.Bottom) return;
-    CheckInStore(Range);
-    Sync();
-    Announce(TCellChangePhase::Before, Range);
-    for (int32_t c = Range.Left; c <= Range.Right; ++c)
-        for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
-            TCellInfo& info = Writable(c, r);
-            const TCellRange keep = MergeAreaOf(c, r);
-            info.MergeArea = keep;
-            Update(info, c, r);
-            info.MergeArea = keep;
-        }
-    Announce(TCellChangePhase::After, Range);
-}
-
-template <typename F>
-void TCellModel::WriteCells(const TCellRange& Range, F&& Write) {
-    if (Range.Left > Range.Right || Range.Top > Range.Bottom) return;
-    CheckInStore(Range);
-    Sync();
-    std::vector<TCellRange> before;
-    index_.ForEachInRange(Range, [&](const TCellRange& A) { before.push_back(A); });
-    // An area the write cuts is split outside Range too: it belongs to the change.
-    TCellRange changed = Range;
-    for (const TCellRange& a : before) changed = RangeHull(changed, a);
-    Announce(TCellChangePhase::Before, changed);
-    for (int32_t c = Range.Left; c <= Range.Right; ++c)
-        for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
-            TCellInfo& info = Writable(c, r);
-            info.MergeArea = MergeAreaOf(c, r);
-            Write(info, c, r);
-        }
-    Reindex(Range, before);
-    Announce(TCellChangePhase::After, changed);
-}
+// The bodies of UpdateFields and WriteCells are in CellModelWrites_p.h, which only the
+// grid unit's writers include.
 
 }  // namespace tavo

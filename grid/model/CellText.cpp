@@ -97,7 +97,7 @@ bool NormaliseForeText(const TCellInfo& Cell, std::string_view S, std::string& O
 
 void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S) {
     // A host writing the text of the editor's cell ends the session first.
-    editorSession_.CloseIfTouched(MergeAreaAt(ACol, ARow));
+    editorSession_.CloseIfTouched(CellSpan(ACol, ARow));
     const TCellInfo& c = CellAt(ACol, ARow);
     if (c.ForeText != S) {
         std::string value;
@@ -108,7 +108,7 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
             return;
         }
         cellModel_->SetForeText(ACol, ARow, TText(value));
-        if (c.ShowForeText) RepaintRange(MergeAreaAt(ACol, ARow));
+        if (c.ShowForeText) RepaintRange(CellSpan(ACol, ARow));
     }
     // The handler gets the stored text itself and may change it directly, as a host
     // writing into the record.
@@ -118,19 +118,26 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
 }
 
 void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S) {
-    editorSession_.CloseIfTouched(MergeAreaAt(ACol, ARow));
+    editorSession_.CloseIfTouched(CellSpan(ACol, ARow));
     const TCellInfo& c = CellAt(ACol, ARow);
     if (c.BackText != S) {
         cellModel_->SetBackText(ACol, ARow, TText(S));
-        if (!c.ShowForeText) RepaintRange(MergeAreaAt(ACol, ARow));
+        if (!c.ShowForeText) RepaintRange(CellSpan(ACol, ARow));
     }
     if (OnSetBackText) OnSetBackText(this, ACol, ARow, cellModel_->HostText(ACol, ARow, false));
+}
+
+void TCustomTavoGrid::ReformatForeText(int32_t ACol, int32_t ARow) {
+    const std::string text = CellAt(ACol, ARow).ForeText.str();
+    editorSession_.CloseIfTouched(CellSpan(ACol, ARow));
+    cellModel_->SetForeText(ACol, ARow, TText());
+    SetForeText(ACol, ARow, text);
 }
 
 void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value) {
     // The cell's own flag chooses the text; the text itself is the master cell's.
     const TCellInfo& c = CellAt(ACol, ARow);
-    const TCellRange area = MergeAreaAt(ACol, ARow);
+    const TCellRange area = CellSpan(ACol, ARow);
     const TCellInfo& master = CellAt(area.Left, area.Top);
     Value = c.ShowForeText ? master.ForeText.str() : master.BackText.str();
     if (OnGetEditText) OnGetEditText(this, ACol, ARow, Value);
@@ -140,7 +147,7 @@ void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::str
     // A cell outside the grid is an error of the call; one that a handler removes
     // meanwhile (closing an editor open on another cell runs the handlers of its
     // store, then onBeforeSetEditText runs) is skipped: its text has nowhere to go.
-    MergeAreaAt(ACol, ARow);
+    CellSpan(ACol, ARow);
     TUndoGuard undo(*this);
     TText text(Value);
     if (ACol >= colCount_ || ARow >= rowCount_) return;
@@ -149,7 +156,7 @@ void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::str
     // The text goes to the master cell of (ACol, ARow). The editor hands back the
     // text of the cell it loaded, which is the master of the current cell, so this
     // is the editor's cell; a direct call names its cell itself.
-    const TCellRange area = MergeAreaAt(ACol, ARow);
+    const TCellRange area = CellSpan(ACol, ARow);
     const int32_t editCol = area.Left, editRow = area.Top;
     const TCellInfo& c = CellAt(editCol, editRow);
     if (c.ShowForeText) {

@@ -37,7 +37,7 @@ TCustomTavoGrid::TPaintValues TCustomTavoGrid::ComputePaintValues(const TGridLay
     // cell loops start there. Only the rows (columns) a paint shows are asked: an area
     // in a row scrolled out either reaches the first row shown, and is met there, or
     // is not shown at all. So a paint near row 999,000 does not walk the rows above.
-    const TCellRange& corner = MergeAreaAt(tl.X, tl.Y);
+    const TCellRange& corner = CellSpan(tl.X, tl.Y);
     V.FirstPaintCol = std::min(V.FirstPaintCol, corner.Left);
     V.FirstPaintRow = std::min(V.FirstPaintRow, corner.Top);
     // The merged areas along the first column (row) shown, in the fixed band and from
@@ -227,7 +227,7 @@ bool TCustomTavoGrid::DrawCellRegion(const TGridLayout& L, const TPaintRegion& R
         int64_t left = Region.CellLeft;
         for (int32_t c = Region.FirstCol; c < colEnd; ++c) {
             // A merged area is painted once, from its master, over the whole area.
-            const TCellRange area = MergeAreaAt(c, r);
+            const TCellRange area = CellSpan(c, r);
             if (c == area.Left && r == area.Top) paintMaster(c, r, area, left, top);
             if (stale) break;
             left += int64_t{GetColWidth(c)} + hl;
@@ -314,7 +314,7 @@ void TCustomTavoGrid::DrawSelectionFrame(const TGridLayout& L) {
             // start from it, so only the current cell's area is outlined, thinly.
             canvas.Pen.Width = 1;
             canvas.Pen.Color = clBlack;
-            const TRect F = RangeRectIn(L, MergeAreaAt(selection_.Current().X, selection_.Current().Y), true);
+            const TRect F = RangeRectIn(L, CellSpan(selection_.Current().X, selection_.Current().Y), true);
             const int64_t fr = int64_t{F.Right} - 2, fb = int64_t{F.Bottom} - 2;
             line(F.Left, F.Top, fr, F.Top);
             line(F.Left, F.Top, F.Left, fb);

@@ -21,6 +21,8 @@
 #include "grid/structure/ClipboardExchange.h"
 #include "grid/model/CellText.h"
 #include "platform/Application.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 
@@ -55,27 +57,27 @@ void DropPartialAreas(TCustomTavoGrid& Grid, const TCellRange& Dest) {
     std::vector<uint8_t> whole(static_cast<size_t>((int64_t{Dest.Right} - Dest.Left + 1) * rows), 0);
     for (int32_t c = Dest.Left; c <= Dest.Right; ++c)
         for (int32_t r = Dest.Top; r <= Dest.Bottom; ++r) {
-            const TCellRange a = Grid.MergeAreaAt(c, r);
+            const TCellRange a = Grid.CellSpan(c, r);
             if (isOwn(a, c, r) || a.Left != c || a.Top != r) continue;
             bool ok = true;
             for (int32_t ac = a.Left; ok && ac <= a.Right; ++ac)
-                for (int32_t ar = a.Top; ok && ar <= a.Bottom; ++ar) ok = Grid.MergeAreaAt(ac, ar) == a;
+                for (int32_t ar = a.Top; ok && ar <= a.Bottom; ++ar) ok = Grid.CellSpan(ac, ar) == a;
             whole[index(c, r)] = ok;
         }
     std::vector<uint8_t> drop(whole.size(), 0);
     bool any = false;
     for (int32_t c = Dest.Left; c <= Dest.Right; ++c)
         for (int32_t r = Dest.Top; r <= Dest.Bottom; ++r) {
-            const TCellRange a = Grid.MergeAreaAt(c, r);
+            const TCellRange a = Grid.CellSpan(c, r);
             if (isOwn(a, c, r)) continue;
             // The area's master must hold this very area, and the area must be whole.
-            if (!whole[index(a.Left, a.Top)] || !(Grid.MergeAreaAt(a.Left, a.Top) == a)) {
+            if (!whole[index(a.Left, a.Top)] || !(Grid.CellSpan(a.Left, a.Top) == a)) {
                 drop[index(c, r)] = 1;
                 any = true;
             }
         }
     if (!any) return;
-    Grid.CellModel().WriteCells(Dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
+    TGridInternals::Model(Grid).WriteCells(Dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
         if (drop[index(c, r)]) Info.MergeArea = {c, r, c, r};
     });
 }

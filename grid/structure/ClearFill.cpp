@@ -9,6 +9,7 @@
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 
@@ -63,7 +64,7 @@ void TCustomTavoGrid::ClearCells(TCellRange Range) {
         auto inGrid = [&](int32_t c, int32_t r) { return c < colCount_ && r < rowCount_; };
         for (int32_t c = cells.Left; c <= cells.Right && c < colCount_; ++c)
             for (int32_t r = cells.Top; r <= cells.Bottom && inGrid(c, r); ++r) {
-                const TCellRange area = MergeAreaAt(c, r);
+                const TCellRange area = CellSpan(c, r);
                 const int32_t mc = area.Left, mr = area.Top;
                 if (CellAt(mc, mr).ReadOnly) continue;
                 SetForeText(mc, mr, "");

@@ -11,6 +11,8 @@
 #include "grid/TavoGrid.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/BlockFormat.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 
@@ -89,7 +91,7 @@ TExchangeTable GridRangeToTable(const TCustomTavoGrid& Grid, TCellRange Range) {
             const int32_t gc = tl.X + c, gr = tl.Y + r;
             const TCellInfo& info = Grid.CellAt(gc, gr);
             TExchangeCell& cell = t.At(c, r);
-            const TCellRange a = Grid.MergeAreaAt(gc, gr);
+            const TCellRange a = Grid.CellSpan(gc, gr);
             if (a.Left != gc || a.Top != gr) {
                 // Inside an area whose master is in the range: covered; otherwise the
                 // range cuts the area and this cell stands alone with the master's text.
@@ -171,7 +173,7 @@ std::vector<TClipboardItem> ExchangeClipboardItems(const TCustomTavoGrid& Grid, 
         const int32_t right = left + h.BlockCols - 1, bottom = top + h.BlockRows - 1;
         std::set<std::pair<int32_t, int32_t>> seen;
         auto look = [&](int32_t c, int32_t r) {
-            const TCellRange a = Grid.MergeAreaAt(c, r);
+            const TCellRange a = Grid.CellSpan(c, r);
             if ((a.Left >= left && a.Top >= top) || !seen.insert({a.Left, a.Top}).second) return;
             const TCellInfo& m = Grid.CellAt(a.Left, a.Top);
             copied->Masters.push_back({{a.Left, a.Top}, m.ForeText.str(), m.BackText.str()});
@@ -227,7 +229,7 @@ TTablePasteResult PasteTexts(TCustomTavoGrid& Grid, const TTextTable& Table, TCe
     std::string value;
     constexpr int32_t Ahead = 8;
     const size_t stride = static_cast<size_t>(Table.Cols);
-    Grid.CellModel().WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
+    TGridInternals::Model(Grid).WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
         const size_t i = static_cast<size_t>(r - dest.Top) * stride + static_cast<size_t>(c - dest.Left);
         // Written column by column from texts stored row by row: fetched ahead.
         if (r + 2 * Ahead <= dest.Bottom) __builtin_prefetch(&Table.Texts[i + 2 * Ahead * stride]);
@@ -268,7 +270,7 @@ TTablePasteResult PasteTable(TCustomTavoGrid& Grid, const TExchangeTable& Table,
     std::string value;
     constexpr int32_t Ahead = 8;
     TText face;
-    Grid.CellModel().WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
+    TGridInternals::Model(Grid).WriteCells(dest, [&](TCellInfo& Info, int32_t c, int32_t r) {
         const size_t i = static_cast<size_t>(r - dest.Top) * Table.Cols + (c - dest.Left);
         // The cells are written column by column and the table is stored row by row:
         // each cell is a row's width away from the one before, so it is fetched ahead

@@ -8,6 +8,7 @@
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 

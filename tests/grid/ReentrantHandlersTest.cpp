@@ -176,7 +176,7 @@ TEST_F(ReentrantHandlers, AFailedLoadGivesBackTheRowsItsRowCountDropped) {
     EXPECT_EQ(grid.ForeText(1, 3), "row three");
     EXPECT_EQ(grid.BackText(2, 4), "row four");
     EXPECT_EQ(grid.CellAt(3, 4).FontSize, 14);
-    EXPECT_EQ(grid.MergeAreaAt(3, 2), (TCellRange{2, 1, 4, 2}));
+    EXPECT_EQ(grid.CellSpan(3, 2), (TCellRange{2, 1, 4, 2}));
     EXPECT_TRUE(GridConsistent(grid));
 }
 
@@ -222,7 +222,7 @@ TEST_P(RandomReentrancy, TheGridStaysConsistentWhateverTheHandlersDo) {
             default: {
                 // A host writes texts into master cells, as the merged-area rule asks.
                 const TCellCoord c = dataCell();
-                const TCellRange area = grid.MergeAreaAt(c.X, c.Y);
+                const TCellRange area = grid.CellSpan(c.X, c.Y);
                 grid.SetForeText(area.Left, area.Top, "h" + std::to_string(pick(100)));
             }
         }

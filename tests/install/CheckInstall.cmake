@@ -21,6 +21,15 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+# Private headers stay in the source tree: a host never sees the grid's internals.
+file(GLOB_RECURSE private_headers ${prefix}/include/*_p.h)
+if(private_headers)
+  message(FATAL_ERROR "private headers were installed: ${private_headers}")
+endif()
+file(GLOB public_grid_header ${prefix}/include/tavogrid/grid/TavoGrid.h)
+if(NOT public_grid_header)
+  message(FATAL_ERROR "the grid's header was not installed")
+endif()
 
 # Without components and without Qt: Core and Expr load, Qt stays out.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/consumer -B ${WORK_DIR}/plain -G ${GENERATOR}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/geometry/LayoutTestSupport.h"
+#include "grid/GridInternals_p.h"
 
 using namespace tavo;
 using geomtest::GeometryFixture;
@@ -392,15 +393,15 @@ TEST_F(LayoutTest, FailedResizeRestoresCountsStoreAndArrays) {
     g.throwsLeft = 1;
     EXPECT_THROW(g.SetColCount(8), Exception);
     EXPECT_EQ(g.ColCount(), 5);
-    EXPECT_EQ(g.CellStore().Count(), 5);
+    EXPECT_EQ(TGridInternals::Store(g).Count(), 5);
     EXPECT_EQ(g.ColWidths().Count(), 5);
     EXPECT_EQ(g.GetColWidth(1), 33);
     g.throwsLeft = 1;
     EXPECT_THROW(g.SetRowCount(3), Exception);
     EXPECT_EQ(g.RowCount(), 5);
-    EXPECT_EQ(g.CellStore().Items(4).Count(), 5);
+    EXPECT_EQ(TGridInternals::Store(g).Items(4).Count(), 5);
     g.SetRowCount(7);  // and the grid goes on working
-    EXPECT_EQ(g.CellStore().Items(4).Count(), 7);
+    EXPECT_EQ(TGridInternals::Store(g).Items(4).Count(), 7);
 }
 
 struct ShiftCase {

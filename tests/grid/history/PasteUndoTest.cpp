@@ -11,6 +11,8 @@
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellSnapshot.h"
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 namespace {
@@ -40,7 +42,7 @@ State Capture(const TTavoGrid& G) {
         s.cells.emplace_back();
         for (int32_t r = 0; r < G.RowCount(); ++r) {
             const TCellInfo& i = G.CellAt(c, r);
-            s.cells.back().push_back({FormatOf(i), i.ForeText.str(), i.BackText.str(), i.FontName.str(), G.MergeAreaAt(c, r)});
+            s.cells.back().push_back({FormatOf(i), i.ForeText.str(), i.BackText.str(), i.FontName.str(), G.CellSpan(c, r)});
         }
     }
     s.selection = G.SelectedRange();
@@ -83,7 +85,7 @@ protected:
         g.SetColCount(11);
         g.SetRowCount(11);
         g.SetOptions(g.Options() | OptionBit(goEditing));
-        TCellModel& model = g.CellModel();
+        TCellModel& model = TGridInternals::Model(g);
         // The source block (1,1)-(3,3): area A (1,1)-(2,2) inside it; area B (3,2)-(4,3)
         // reaches out of it, so the copied range cuts B.
         model.MergeCells({1, 1, 2, 2});
@@ -109,7 +111,7 @@ protected:
         });
         for (int32_t c = 1; c <= 9; ++c)
             for (int32_t r = 1; r <= 9; ++r) {
-                const TCellRange a = g.MergeAreaAt(c, r);
+                const TCellRange a = g.CellSpan(c, r);
                 if (a.Left != c || a.Top != r) continue;
                 const std::string tag = std::to_string(c) + std::to_string(r);
                 model.SetForeText(c, r, TText("前" + tag));
@@ -132,12 +134,12 @@ TEST_F(PasteUndo, UndoPutsBackEveryRecordAndRedoThePaste) {
 
     // The paste did what the test is about: A arrived whole and cut C and D, B's
     // cells arrived unmerged, E beside it is untouched, the texts and formats moved.
-    ASSERT_EQ(g.MergeAreaAt(6, 6), (TCellRange{5, 5, 6, 6}));
-    ASSERT_EQ(g.MergeAreaAt(5, 7), (TCellRange{5, 7, 5, 7}));
-    ASSERT_EQ(g.MergeAreaAt(6, 7), (TCellRange{6, 7, 6, 7}));
-    ASSERT_EQ(g.MergeAreaAt(7, 6), (TCellRange{7, 6, 7, 6}));
-    ASSERT_EQ(g.MergeAreaAt(7, 7), (TCellRange{7, 7, 7, 7}));
-    ASSERT_EQ(g.MergeAreaAt(9, 5), (TCellRange{8, 5, 9, 5}));
+    ASSERT_EQ(g.CellSpan(6, 6), (TCellRange{5, 5, 6, 6}));
+    ASSERT_EQ(g.CellSpan(5, 7), (TCellRange{5, 7, 5, 7}));
+    ASSERT_EQ(g.CellSpan(6, 7), (TCellRange{6, 7, 6, 7}));
+    ASSERT_EQ(g.CellSpan(7, 6), (TCellRange{7, 6, 7, 6}));
+    ASSERT_EQ(g.CellSpan(7, 7), (TCellRange{7, 7, 7, 7}));
+    ASSERT_EQ(g.CellSpan(9, 5), (TCellRange{8, 5, 9, 5}));
     ASSERT_EQ(g.CellAt(5, 5).ForeText.str(), "前11");
     ASSERT_EQ(g.CellAt(7, 6).BackText.str(), "back32");
     ASSERT_EQ(g.CellAt(7, 7).Color, clAqua);
@@ -149,8 +151,8 @@ TEST_F(PasteUndo, UndoPutsBackEveryRecordAndRedoThePaste) {
     g.Undo();
     EXPECT_TRUE(Same(Capture(g), before));
     EXPECT_TRUE(StoreInvariantHolds(g));
-    EXPECT_EQ(g.MergeAreaAt(6, 7), (TCellRange{5, 6, 6, 7})) << "C is whole again";
-    EXPECT_EQ(g.MergeAreaAt(7, 6), (TCellRange{7, 5, 7, 6})) << "D is whole again";
+    EXPECT_EQ(g.CellSpan(6, 7), (TCellRange{5, 6, 6, 7})) << "C is whole again";
+    EXPECT_EQ(g.CellSpan(7, 6), (TCellRange{7, 5, 7, 6})) << "D is whole again";
     g.Redo();
     EXPECT_TRUE(Same(Capture(g), pasted));
     EXPECT_TRUE(StoreInvariantHolds(g));

@@ -13,6 +13,7 @@
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellSnapshot.h"
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/GridInternals_p.h"
 
 namespace tavo {
 namespace {
@@ -251,12 +252,12 @@ TEST_F(Undo, LimitSwitchedOffAndOnAgainRecordsAgain) {
     grid->SetUndoLimit(0);
     EXPECT_FALSE(grid->CanUndo());
     grid->SetCellEditText(1, 1, "b");
-    grid->CellModel().SetBackText(2, 2, TText("host"));
+    TGridInternals::Model(*grid).SetBackText(2, 2, TText("host"));
     EXPECT_FALSE(grid->CanUndo());
     grid->SetUndoLimit(5);
     const State s = Capture(*grid);
     grid->SetCellEditText(1, 1, "c");
-    grid->CellModel().SetBackText(2, 2, TText("host again"));
+    TGridInternals::Model(*grid).SetBackText(2, 2, TText("host again"));
     EXPECT_EQ(grid->UndoHistory().UndoCount(), 2u);
     grid->Undo();
     grid->Undo();

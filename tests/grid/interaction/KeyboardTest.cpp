@@ -327,7 +327,7 @@ TEST_F(KeyboardTest, CtrlCXVCopyCutAndPasteTheSelection) {
     Press('X', ssCtrl);
     Press('V', ssCtrl);
     EXPECT_EQ(g.ForeText(3, 2), "m");
-    EXPECT_EQ(g.MergeAreaAt(4, 3), (TCellRange{3, 2, 5, 3}));
+    EXPECT_EQ(g.CellSpan(4, 3), (TCellRange{3, 2, 5, 3}));
 }
 
 TEST_F(KeyboardTest, EditorKeysAndEnter) {

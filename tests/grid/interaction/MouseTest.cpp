@@ -10,6 +10,7 @@
 #include "grid/interaction/InplaceEditor.h"
 #include "grid/interaction/MouseTestSupport.h"
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/GridInternals_p.h"
 
 using namespace tavo;
 using geomtest::Str;
@@ -654,8 +655,8 @@ TEST_P(MouseRandomTest, AnySequenceEndsQuiet) {
     g.SetColCount(12);
     g.SetRowCount(20);
     g.SetOptions(g.Options() | goColSizing | goRowSizing | goEditing);
-    g.CellModel().MergeCells({3, 3, 4, 5});
-    g.CellModel().MergeCells({7, 8, 9, 8});
+    TGridInternals::Model(g).MergeCells({3, 3, 4, 5});
+    TGridInternals::Model(g).MergeCells({7, 8, 9, 8});
     int commands = 0;
     // The user picks nothing, or any command item they can reach: an enabled item,
     // inside an enabled submenu. Insert and delete, cut and paste change the grid

@@ -10,6 +10,7 @@
 #include "grid/model/CellStoreTestSupport.h"
 #include "grid/model/MergeWalks.h"
 #include "grid/structure/BlockFormat.h"
+#include "grid/GridInternals_p.h"
 
 namespace tavo {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(CellModelGridTest, ShiftAxisCellsRemovesTheStoreColumnsWithTheCells) {
     grid.SetForeText(4, 2, "moves");
     grid.ShiftAxisCells(1, -2, false);
     EXPECT_EQ(grid.ColCount(), 3);
-    EXPECT_EQ(grid.CellStore().Count(), 3);
+    EXPECT_EQ(TGridInternals::Store(grid).Count(), 3);
     EXPECT_EQ(grid.GetCellInfo(2, 2).ForeText, "moves");
     EXPECT_TRUE(StoreInvariantHolds(grid));
     grid.SetBounds(0, 0, 400, 400);
@@ -96,12 +97,12 @@ TEST_F(CellModelGridTest, ShiftAxisCellsRemovesTheStoreColumnsWithTheCells) {
 
 TEST_F(CellModelGridTest, ShiftAxisCellsWidensAndShortensTheMergedAreasItCrosses) {
     TTavoGrid grid(nullptr);
-    grid.CellModel().MergeCells({1, 1, 2, 3});
+    TGridInternals::Model(grid).MergeCells({1, 1, 2, 3});
     grid.SetForeText(1, 1, "master");
     grid.ShiftAxisCells(2, 2, true);
-    EXPECT_EQ(grid.MergeAreaAt(2, 5), (TCellRange{1, 1, 2, 5}));
+    EXPECT_EQ(grid.CellSpan(2, 5), (TCellRange{1, 1, 2, 5}));
     grid.ShiftAxisCells(4, -1, true);
-    EXPECT_EQ(grid.MergeAreaAt(1, 1), (TCellRange{1, 1, 2, 4}));
+    EXPECT_EQ(grid.CellSpan(1, 1), (TCellRange{1, 1, 2, 4}));
     EXPECT_EQ(grid.CellAt(1, 1).ForeText, "master");
     EXPECT_FALSE(grid.IsRangeMergeAligned({1, 1, 2, 3}));
     EXPECT_TRUE(StoreInvariantHolds(grid));
@@ -137,9 +138,9 @@ TEST_F(CellModelGridTest, AMergeAHostWroteThroughGetMergeAreaIsFound) {
 
 TEST_F(CellModelGridTest, AHostThatWritesOnlyPartOfAnAreaLeavesItOutOfTheIndex) {
     TTavoGrid grid(nullptr);
-    grid.CellModel().MergeCells({1, 1, 2, 2});
+    TGridInternals::Model(grid).MergeCells({1, 1, 2, 2});
     grid.GetMergeArea(2, 2) = {2, 2, 2, 2};  // the area is no longer whole
-    EXPECT_TRUE(grid.CellModel().MergedAreas().empty());
+    EXPECT_TRUE(TGridInternals::Model(grid).MergedAreas().empty());
     grid.GetMergeArea(3, 3) = {3, 3, 4, 3};  // nor is one held by one cell of two
     EXPECT_FALSE(grid.RangeHasMergedCells({3, 3, 4, 4}));
 }
@@ -150,9 +151,9 @@ TEST_F(CellModelGridTest, ManyHostWritesAreFoundByReCheckingTheCellsHandedOut) {
     // 6,000 hand-outs down one column: one run in the log, re-checked cell by cell
     // at the next question (the store is never scanned for them).
     for (int32_t r = 1; r + 1 < 6001; r += 2) HostWriteArea(grid, {1, r, 1, r + 1}, true);
-    EXPECT_EQ(grid.CellModel().PendingSuspects(), 1u);
-    EXPECT_EQ(grid.CellModel().MergedAreas().size(), 3000u);
-    EXPECT_EQ(grid.CellModel().PendingSuspects(), 0u);
+    EXPECT_EQ(TGridInternals::Model(grid).PendingSuspects(), 1u);
+    EXPECT_EQ(TGridInternals::Model(grid).MergedAreas().size(), 3000u);
+    EXPECT_EQ(TGridInternals::Model(grid).PendingSuspects(), 0u);
     EXPECT_FALSE(grid.IsRangeMergeAligned({1, 2, 1, 3}));
     EXPECT_TRUE(grid.IsRangeMergeAligned({1, 1, 4, 6000}));
     EXPECT_TRUE(StoreInvariantHolds(grid));
@@ -166,16 +167,16 @@ TEST_F(CellModelGridTest, TheSuspectLogHoldsWalksAsRectanglesAndFoldsRepeats) {
     grid.SetRowCount(300);
     for (int32_t r = 10; r <= 200; ++r)
         for (int32_t c = 2; c <= 20; ++c) (void)grid.GetCellInfo(c, r);
-    EXPECT_EQ(grid.CellModel().PendingSuspects(), 1u) << "rows of one block";
+    EXPECT_EQ(TGridInternals::Model(grid).PendingSuspects(), 1u) << "rows of one block";
     for (int32_t c = 21; c <= 25; ++c)
         for (int32_t r = 10; r <= 200; ++r) (void)grid.GetCellInfo(c, r);
-    EXPECT_EQ(grid.CellModel().PendingSuspects(), 1u) << "and the columns beside it, walked down";
+    EXPECT_EQ(TGridInternals::Model(grid).PendingSuspects(), 1u) << "and the columns beside it, walked down";
     for (int k = 0; k < 100000; ++k) (void)grid.GetCellInfo(k % 2 ? 3 : 27, k % 2 ? 250 : 5);
-    EXPECT_LT(grid.CellModel().PendingSuspects(), 5000u);
+    EXPECT_LT(TGridInternals::Model(grid).PendingSuspects(), 5000u);
     // What a host wrote among all this is still found.
     HostWriteArea(grid, {27, 5, 28, 6}, true);
     EXPECT_TRUE(grid.RangeCutsMerges({27, 5, 27, 6}));
-    EXPECT_EQ(grid.CellModel().PendingSuspects(), 0u);
+    EXPECT_EQ(TGridInternals::Model(grid).PendingSuspects(), 0u);
     EXPECT_TRUE(StoreInvariantHolds(grid));
 }
 
@@ -189,14 +190,14 @@ TEST_F(CellModelGridTest, TheGridsOwnTextHandOversAreNotLoggedAsHostHandOuts) {
     grid.SetForeText(2, 2, "x");
     size_t mostPending = 0;  // what the log held while a handler ran
     grid.OnSetForeText = [&](TObject*, int32_t, int32_t, TText& Value) {
-        mostPending = std::max(mostPending, grid.CellModel().PendingSuspects());
+        mostPending = std::max(mostPending, TGridInternals::Model(grid).PendingSuspects());
         Value = TText("cleared");
     };
     grid.OnSetBackText = [&](TObject*, int32_t, int32_t, TText& Value) {
-        mostPending = std::max(mostPending, grid.CellModel().PendingSuspects());
+        mostPending = std::max(mostPending, TGridInternals::Model(grid).PendingSuspects());
         Value = TText("back");
     };
-    (void)grid.CellModel().Index();  // nothing pending from before
+    (void)TGridInternals::Model(grid).Index();  // nothing pending from before
     grid.ClearCells({1, 1, 6, 6});
     EXPECT_EQ(mostPending, 0u);
     EXPECT_EQ(grid.CellAt(2, 2).ForeText, "cleared") << "the handler's write lands in the record";
@@ -211,7 +212,7 @@ TEST_F(CellModelGridTest, MixedHostAndModelChangesAnswerAsTheWalksOverTheRecords
     grid.SetColCount(12);
     grid.SetRowCount(30);
     auto pick = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % static_cast<unsigned>(hi - lo + 1)); };
-    auto area = [&](int32_t c, int32_t r) { return grid.MergeAreaAt(c, r); };
+    auto area = [&](int32_t c, int32_t r) { return grid.CellSpan(c, r); };
     for (int step = 0; step < 200; ++step) {
         const int32_t l = pick(1, 10), t = pick(1, 27);
         const TCellRange a{l, t, l + pick(0, 1), t + pick(0, 2)};
@@ -220,8 +221,8 @@ TEST_F(CellModelGridTest, MixedHostAndModelChangesAnswerAsTheWalksOverTheRecords
                 if (!grid.RangeHasMergedCells(a)) HostWriteArea(grid, a, true);
                 break;
             case 1: HostWriteArea(grid, grid.ExpandRangeToMerges({l, t}, {l, t}), false); break;
-            case 2: grid.CellModel().MergeCells(a); break;
-            default: grid.CellModel().SplitCells(a); break;
+            case 2: TGridInternals::Model(grid).MergeCells(a); break;
+            default: TGridInternals::Model(grid).SplitCells(a); break;
         }
         const TCellCoord p{pick(1, 11), pick(1, 29)}, q{pick(1, 11), pick(1, 29)};
         const TCellRange range{std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)};
@@ -235,7 +236,7 @@ TEST_F(CellModelGridTest, MixedHostAndModelChangesAnswerAsTheWalksOverTheRecords
 
 TEST_F(CellModelGridTest, TheRangeTestsAnswerAsTheWalksOverTheRecords) {
     TTavoGrid grid(nullptr);
-    grid.CellModel().MergeCells({2, 2, 3, 2});
+    TGridInternals::Model(grid).MergeCells({2, 2, 3, 2});
     grid.GetCellInfo(4, 4).ReadOnly = true;
     EXPECT_TRUE(grid.RangeHasReadOnlyCells({3, 3, 4, 4}));
     EXPECT_FALSE(grid.RangeHasReadOnlyCells({1, 1, 3, 3}));
@@ -259,7 +260,7 @@ TEST_F(CellModelGridTest, TheRangeTestsAnswerAsTheWalksOverTheRecords) {
     for (int32_t c = all.Left; c <= all.Right; ++c)
         for (int32_t r = all.Top; r <= all.Bottom; ++r) {
             reader.Next(image);
-            const TCellRange model = Grid.MergeAreaAt(c, r);
+            const TCellRange model = Grid.CellSpan(c, r);
             const bool merged = model.Left != model.Right || model.Top != model.Bottom;
             if (!merged && !(model == TCellRange{c, r, c, r}))
                 return ::testing::AssertionFailure() << "(" << c << ", " << r << ") reads " << model;
@@ -294,11 +295,11 @@ TEST_F(CellModelGridTest, MovedCellsReadTheirNewCoordinatesThroughEveryReader) {
         TTavoGrid grid(nullptr);
         grid.SetColCount(7);
         grid.SetRowCount(9);
-        grid.CellModel().MergeCells({4, 6, 5, 7});
-        k.Run(grid.CellModel());
+        TGridInternals::Model(grid).MergeCells({4, 6, 5, 7});
+        k.Run(TGridInternals::Model(grid));
         ASSERT_TRUE(EveryReaderAgrees(grid));
         // A second operation over records that already moved once.
-        k.Run(grid.CellModel());
+        k.Run(TGridInternals::Model(grid));
         ASSERT_TRUE(EveryReaderAgrees(grid));
     }
 }
@@ -319,17 +320,17 @@ TEST_F(CellModelGridTest, HalfAreasAHostWroteAreSplitWhereTheirCellsMove) {
             grid.GetMergeArea(1, r + 1) = {1, r, 1, r + 1};  // a lower half
         }
         EXPECT_FALSE(grid.RangeHasMergedCells({1, 1, 4, grid.RowCount() - 1}));
-        grid.CellModel().InsertLines(5, 1, true);
+        TGridInternals::Model(grid).InsertLines(5, 1, true);
         EXPECT_EQ(grid.GetMergeArea(2, 1), above) << "above the insertion: left as written";
         for (int32_t k = 0; k < halves; ++k) {
             const int32_t r = 11 + 2 * k;  // where the halves went
-            ASSERT_EQ(grid.MergeAreaAt(3, r), (TCellRange{3, r, 3, r}));
-            ASSERT_EQ(grid.MergeAreaAt(1, r + 1), (TCellRange{1, r + 1, 1, r + 1}));
+            ASSERT_EQ(grid.CellSpan(3, r), (TCellRange{3, r, 3, r}));
+            ASSERT_EQ(grid.CellSpan(1, r + 1), (TCellRange{1, r + 1, 1, r + 1}));
         }
         // A whole area moves with its cells.
-        grid.CellModel().MergeCells({2, 8, 3, 9});
-        grid.CellModel().DeleteLines(6, 2, true);
-        EXPECT_EQ(grid.MergeAreaAt(3, 7), (TCellRange{2, 6, 3, 7}));
+        TGridInternals::Model(grid).MergeCells({2, 8, 3, 9});
+        TGridInternals::Model(grid).DeleteLines(6, 2, true);
+        EXPECT_EQ(grid.CellSpan(3, 7), (TCellRange{2, 6, 3, 7}));
         EXPECT_EQ(grid.GetMergeArea(2, 1), above);
     }
 }

@@ -10,6 +10,8 @@
 
 #include "grid/model/CellSnapshot.h"
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 namespace {
@@ -24,7 +26,7 @@ class CellModelTest : public GridFixture {};
 
 TEST_F(CellModelTest, EveryChangeIsAnnouncedBeforeAndAfterWithItsRectangle) {
     TTavoGrid grid(nullptr);
-    TCellModel& model = grid.CellModel();
+    TCellModel& model = TGridInternals::Model(grid);
     std::vector<std::string> log;
     model.OnChange = [&](TCellChangePhase Phase, const TCellRange& R) {
         log.push_back(std::string(Phase == TCellChangePhase::Before ? "before " : "after ") +
@@ -44,10 +46,10 @@ TEST_F(CellModelTest, EveryChangeIsAnnouncedBeforeAndAfterWithItsRectangle) {
 
 TEST_F(CellModelTest, AResetThatCutsAnAreaSplitsWhatIsLeftOfIt) {
     TTavoGrid grid(nullptr);
-    grid.CellModel().MergeCells({1, 1, 3, 2});
+    TGridInternals::Model(grid).MergeCells({1, 1, 3, 2});
     grid.SetForeText(1, 1, "master");
     grid.ResetCellRange({3, 1, 3, 4});
-    EXPECT_EQ(grid.MergeAreaAt(2, 2), (TCellRange{2, 2, 2, 2}));
+    EXPECT_EQ(grid.CellSpan(2, 2), (TCellRange{2, 2, 2, 2}));
     EXPECT_EQ(grid.CellAt(1, 1).ForeText, "master") << "the cells outside the range keep their contents";
     EXPECT_TRUE(grid.IsRangeMergeAligned({1, 1, 1, 1}));
     EXPECT_TRUE(StoreInvariantHolds(grid));
@@ -55,24 +57,24 @@ TEST_F(CellModelTest, AResetThatCutsAnAreaSplitsWhatIsLeftOfIt) {
 
 TEST_F(CellModelTest, WriteCellsKeepsWholeAreasAndSplitsPartialOnes) {
     TTavoGrid grid(nullptr);
-    TCellModel& model = grid.CellModel();
+    TCellModel& model = TGridInternals::Model(grid);
     // A whole area written cell by cell counts; one written into part of its cells does not.
     model.WriteCells({1, 1, 2, 2}, [](TCellInfo& Info, int32_t, int32_t) { Info.MergeArea = {1, 1, 2, 2}; });
     model.WriteCells({3, 1, 4, 1}, [](TCellInfo& Info, int32_t, int32_t) { Info.MergeArea = {3, 1, 4, 2}; });
     EXPECT_EQ(model.MergedAreas(), (std::vector<TCellRange>{{1, 1, 2, 2}}));
-    EXPECT_EQ(grid.MergeAreaAt(4, 1), (TCellRange{4, 1, 4, 1}));
+    EXPECT_EQ(grid.CellSpan(4, 1), (TCellRange{4, 1, 4, 1}));
     EXPECT_TRUE(StoreInvariantHolds(grid));
 }
 
 TEST_F(CellModelTest, MergeCellsAbsorbsAreasInsideAndSplitsThoseItCuts) {
     TTavoGrid grid(nullptr);
     grid.SetRowCount(8);
-    TCellModel& model = grid.CellModel();
+    TCellModel& model = TGridInternals::Model(grid);
     model.MergeCells({1, 1, 2, 2});
     model.MergeCells({3, 3, 4, 5});
     model.MergeCells({1, 1, 3, 3});
     EXPECT_EQ(model.MergedAreas(), (std::vector<TCellRange>{{1, 1, 3, 3}}));
-    EXPECT_EQ(grid.MergeAreaAt(4, 5), (TCellRange{4, 5, 4, 5}));
+    EXPECT_EQ(grid.CellSpan(4, 5), (TCellRange{4, 5, 4, 5}));
     model.SplitCells({2, 2, 2, 2});
     EXPECT_TRUE(model.MergedAreas().empty());
     EXPECT_TRUE(StoreInvariantHolds(grid));
@@ -82,12 +84,12 @@ TEST_F(CellModelTest, MergeCellsAbsorbsAreasInsideAndSplitsThoseItCuts) {
 
 TEST_F(CellModelTest, ARolledBackResizePutsTheSameRecordsBack) {
     TTavoGrid grid(nullptr);
-    TCellModel& model = grid.CellModel();
+    TCellModel& model = TGridInternals::Model(grid);
     const TCellInfo* row4 = &grid.CellAt(3, 4);
     const TCellInfo* col4 = &grid.CellAt(4, 1);
     model.BeginResize(5, 3);
     EXPECT_EQ(model.RowCount(), 3);
-    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 25u) << "detached, not disposed";
+    EXPECT_EQ(TGridInternals::Store(grid).Pool().LiveCount(), 25u) << "detached, not disposed";
     model.RollbackResize();
     EXPECT_EQ(&grid.CellAt(3, 4), row4);
     model.BeginResize(3, 7);
@@ -97,7 +99,7 @@ TEST_F(CellModelTest, ARolledBackResizePutsTheSameRecordsBack) {
     EXPECT_EQ(model.RowCount(), 5);
     model.BeginResize(5, 3);
     model.CommitResize();
-    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 15u);
+    EXPECT_EQ(TGridInternals::Store(grid).Pool().LiveCount(), 15u);
 }
 
 // ---------------------------------------------------------------- structure against block transfer
@@ -128,7 +130,7 @@ TEST_P(StructureRandomTest, WholeRowsAndColumnsEqualTheBlockTransferAlgorithms) 
                 ReferenceInsertRows(expected, at, n, 0);
                 expected = Transposed(expected);
             }
-            grid.CellModel().InsertLines(at, n, onRows, onRows ? 1 : 0);
+            TGridInternals::Model(grid).InsertLines(at, n, onRows, onRows ? 1 : 0);
             ASSERT_TRUE(SameCells(Take(grid), expected));
         } else {
             Snap expected = Take(grid);
@@ -139,7 +141,7 @@ TEST_P(StructureRandomTest, WholeRowsAndColumnsEqualTheBlockTransferAlgorithms) 
                 ReferenceDeleteRows(expected, at, n, 0);
                 expected = Transposed(expected);
             }
-            grid.CellModel().DeleteLines(at, n, onRows, onRows ? 1 : 0);
+            TGridInternals::Model(grid).DeleteLines(at, n, onRows, onRows ? 1 : 0);
             if (onRows) grid.SetRowCount(rows - n);
             else grid.SetColCount(cols - n);
             ASSERT_TRUE(SameCells(Take(grid), expected));
@@ -172,13 +174,13 @@ TEST_P(StructureRandomTest, CellShiftsEqualSaveLoadAndReset) {
         const TCellRange band = vertical ? TCellRange{first, l0, last, lines - 1} : TCellRange{l0, first, lines - 1, last};
         const int32_t moveHi = insert ? lines - 1 - n : lines - 1, dropLo = insert ? lines - n : from - n,
                       dropHi = insert ? lines - 1 : from - 1;
-        for (const TCellRange& a : grid.CellModel().MergedAreas()) {
+        for (const TCellRange& a : TGridInternals::Model(grid).MergedAreas()) {
             const int32_t alo = vertical ? a.Top : a.Left, ahi = vertical ? a.Bottom : a.Right;
             const int32_t blo = vertical ? a.Left : a.Top, bhi = vertical ? a.Right : a.Bottom;
             const bool meets = a.Left <= band.Right && a.Right >= band.Left && a.Top <= band.Bottom && a.Bottom >= band.Top;
             const bool inBand = blo >= first && bhi <= last;
             if (meets && !(inBand && ((alo >= from && ahi <= moveHi) || (alo >= dropLo && ahi <= dropHi))))
-                grid.CellModel().SplitCells(a);
+                TGridInternals::Model(grid).SplitCells(a);
         }
         Snap expected = Take(grid);
         if (vertical) {
@@ -188,7 +190,7 @@ TEST_P(StructureRandomTest, CellShiftsEqualSaveLoadAndReset) {
         } else {
             ReferenceShift(expected, first, last, from, amount);
         }
-        grid.CellModel().ShiftCells(first, last, from, amount, vertical);
+        TGridInternals::Model(grid).ShiftCells(first, last, from, amount, vertical);
         ASSERT_TRUE(SameCells(Take(grid), expected));
         ASSERT_TRUE(StoreInvariantHolds(grid));
     }
@@ -229,12 +231,12 @@ TEST_P(StructureRandomTest, MovedLinesCarryTheirCellsAndAreas) {
         // Areas across the edges of the block or the gap are split by the move; the
         // reference starts from the grid with those split.
         const int32_t gapLo = to < from ? to : from + count, gapHi = to < from ? from - 1 : to + count - 1;
-        for (const TCellRange& a : grid.CellModel().MergedAreas()) {
+        for (const TCellRange& a : TGridInternals::Model(grid).MergedAreas()) {
             const int32_t alo = onRows ? a.Top : a.Left, ahi = onRows ? a.Bottom : a.Right;
             const int32_t lo = std::min(from, to), hi = std::max(from, to) + count - 1;
             const bool meets = ahi >= lo && alo <= hi;
             const bool whole = (alo >= from && ahi < from + count) || (alo >= gapLo && ahi <= gapHi);
-            if (meets && !whole) grid.CellModel().SplitCells(a);
+            if (meets && !whole) TGridInternals::Model(grid).SplitCells(a);
         }
         Snap expected = Take(grid);
         if (onRows) {
@@ -244,7 +246,7 @@ TEST_P(StructureRandomTest, MovedLinesCarryTheirCellsAndAreas) {
             ReferenceMove(expected, from, count, to, 0);
             expected = Transposed(expected);
         }
-        grid.CellModel().MoveLines(from, count, to, onRows, onRows ? 1 : 0);
+        TGridInternals::Model(grid).MoveLines(from, count, to, onRows, onRows ? 1 : 0);
         ASSERT_TRUE(SameCells(Take(grid), expected));
         ASSERT_TRUE(StoreInvariantHolds(grid));
     }
@@ -255,29 +257,29 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StructureRandomTest, ::testing::Range(1u, 26u));
 TEST_F(CellModelTest, ShiftCellsSplitsTheAreasItWouldTear) {
     TTavoGrid grid(nullptr);
     grid.SetColCount(8);
-    TCellModel& model = grid.CellModel();
+    TCellModel& model = TGridInternals::Model(grid);
     model.MergeCells({4, 1, 4, 2});  // crosses the top edge of the band of row 2
     model.MergeCells({5, 2, 6, 2});  // moves whole
     grid.SetForeText(4, 1, "kept");
     model.ShiftCells(2, 2, 2, 1, false);  // InsertCellRight on (2, 2, 2, 2)
-    EXPECT_EQ(grid.MergeAreaAt(4, 1), (TCellRange{4, 1, 4, 1}));
+    EXPECT_EQ(grid.CellSpan(4, 1), (TCellRange{4, 1, 4, 1}));
     EXPECT_EQ(grid.CellAt(4, 1).ForeText, "kept");
-    EXPECT_EQ(grid.MergeAreaAt(6, 2), (TCellRange{6, 2, 7, 2}));
+    EXPECT_EQ(grid.CellSpan(6, 2), (TCellRange{6, 2, 7, 2}));
     EXPECT_TRUE(StoreInvariantHolds(grid));
 }
 
 TEST_F(CellModelTest, MovedRecordsKeepTheirIdentity) {
     TTavoGrid grid(nullptr);
     const TCellInfo* record = &grid.CellAt(2, 3);
-    grid.CellModel().InsertLines(2, 1, true, 1);
+    TGridInternals::Model(grid).InsertLines(2, 1, true, 1);
     EXPECT_EQ(&grid.CellAt(2, 4), record) << "a reference follows its cell";
-    grid.CellModel().ShiftCells(1, 4, 4, -2, true);
+    TGridInternals::Model(grid).ShiftCells(1, 4, 4, -2, true);
     EXPECT_EQ(&grid.CellAt(2, 2), record);
 }
 
 TEST_F(CellModelTest, StructuralArgumentsOutsideTheStoreRaise) {
     TTavoGrid grid(nullptr);
-    TCellModel& model = grid.CellModel();
+    TCellModel& model = TGridInternals::Model(grid);
     EXPECT_THROW(model.InsertLines(3, 3, true), EInvalidGridOperation);
     EXPECT_THROW(model.DeleteLines(-1, 1, false), EInvalidGridOperation);
     EXPECT_THROW(model.ShiftCells(1, 5, 1, 1, false), EInvalidGridOperation);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "grid/TavoGrid.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo::testing::snapshot {
 
@@ -46,7 +48,7 @@ inline Snap Take(const TCustomTavoGrid& G) {
     for (int32_t c = 0; c < G.ColCount(); ++c)
         for (int32_t r = 0; r < G.RowCount(); ++r) {
             const TCellInfo& i = G.CellAt(c, r);
-            s[static_cast<size_t>(c)].push_back({G.MergeAreaAt(c, r), i.ForeText.str(), i.BackText.str(), i.Reserved, FormatOf(i)});
+            s[static_cast<size_t>(c)].push_back({G.CellSpan(c, r), i.ForeText.str(), i.BackText.str(), i.Reserved, FormatOf(i)});
         }
     return s;
 }
@@ -173,7 +175,7 @@ inline void Populate(TTavoGrid& G, std::mt19937& Rng, int32_t Cols, int32_t Rows
     auto pick = [&](int32_t lo, int32_t hi) {
         return lo + static_cast<int32_t>(Rng() % static_cast<unsigned>(hi - lo + 1));
     };
-    TCellModel& model = G.CellModel();
+    TCellModel& model = TGridInternals::Model(G);
     for (int k = 0; k < 12; ++k) {
         const int32_t l = pick(1, Cols - 1), t = pick(1, Rows - 1);
         const TCellRange a{l, t, std::min(Cols - 1, l + pick(0, 2)), std::min(Rows - 1, t + pick(0, 3))};

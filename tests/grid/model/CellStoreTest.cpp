@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/GridInternals_p.h"
 
 namespace tavo {
 namespace {
@@ -21,8 +22,8 @@ class CellStoreTest : public GridFixture {};
 
 TEST_F(CellStoreTest, NewGridHasTwentyFiveRecordsWithTitleColoursAndOwnAreas) {
     TTavoGrid grid(nullptr);
-    EXPECT_EQ(grid.CellStore().Count(), 5);
-    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 25u);
+    EXPECT_EQ(TGridInternals::Store(grid).Count(), 5);
+    EXPECT_EQ(TGridInternals::Store(grid).Pool().LiveCount(), 25u);
     EXPECT_EQ(grid.GetCellColor(0, 0), clBtnFace);
     EXPECT_EQ(grid.GetCellColor(3, 0), clBtnFace);
     EXPECT_EQ(grid.GetCellColor(0, 3), clBtnFace);
@@ -136,7 +137,7 @@ TEST_F(CellStoreTest, ARecordReferenceStaysValidWhileTheStoreGrowsAndShrinks) {
 TEST_F(CellStoreTest, AppendingRowsOneByOneMovesTheColumnListsRarely) {
     TTavoGrid grid(nullptr);
     grid.SetRowCount(1000);
-    std::vector<TCellInfo*>& column = grid.CellModel().Store().Items(3).Records();
+    std::vector<TCellInfo*>& column = TGridInternals::Model(grid).Store().Items(3).Records();
     int moves = 0;
     const TCellInfo* const* data = column.data();
     for (int k = 0; k < 2000; ++k) {
@@ -153,8 +154,8 @@ TEST_F(CellStoreTest, ShrinkingDisposesTheRecordsAndGrowingBackMakesFreshOnes) {
     grid.GetCellInfo(4, 2).ForeText = "gone";
     grid.GetCellInfo(3, 2).BackText = "gone too";
     grid.SetColCount(3);
-    EXPECT_EQ(grid.CellStore().Count(), 3);
-    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 15u);
+    EXPECT_EQ(TGridInternals::Store(grid).Count(), 3);
+    EXPECT_EQ(TGridInternals::Store(grid).Pool().LiveCount(), 15u);
     EXPECT_THROW(grid.GetCellInfo(3, 2), EListError);
     grid.SetColCount(5);
     EXPECT_TRUE(grid.GetCellInfo(4, 2).ForeText.empty());
@@ -428,10 +429,10 @@ TEST(CellPoolDeathTest, APoolDestroyedWithLiveRecordsReportsThem) {
 TEST_F(CellStoreTest, AGridThatShrinksGivesItsSlabsBack) {
     TTavoGrid grid(nullptr);
     grid.SetRowCount(100000);
-    EXPECT_GT(grid.CellStore().Pool().SlabCount(), 10u);
+    EXPECT_GT(TGridInternals::Store(grid).Pool().SlabCount(), 10u);
     grid.SetRowCount(5);
-    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 25u);
-    EXPECT_LE(grid.CellStore().Pool().SlabCount(), 3u);
+    EXPECT_EQ(TGridInternals::Store(grid).Pool().LiveCount(), 25u);
+    EXPECT_LE(TGridInternals::Store(grid).Pool().SlabCount(), 3u);
     EXPECT_TRUE(StoreInvariantHolds(grid));
 }
 
@@ -442,7 +443,7 @@ TEST_F(CellStoreTest, RowCountBeyondTheRowHeightLimitFailsBeforeTouchingTheStore
     grid.SetRowHeight(1, 50);  // the row-height array exists from now on
     EXPECT_THROW(grid.SetRowCount(MaxExtentCount + 1), EInvalidGridOperation);
     EXPECT_EQ(grid.RowCount(), 5);
-    EXPECT_EQ(grid.CellStore().Pool().LiveCount(), 25u);
+    EXPECT_EQ(TGridInternals::Store(grid).Pool().LiveCount(), 25u);
     EXPECT_TRUE(StoreInvariantHolds(grid));
 }
 

@@ -12,6 +12,7 @@
 #include "grid/TavoGrid.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/runtime/RunTime.h"
+#include "grid/GridInternals_p.h"
 
 namespace tavo::testing {
 
@@ -21,7 +22,7 @@ namespace tavo::testing {
 // the data cells (so areas do not overlap); only the master cell of an area holds
 // texts; and the model's merged-area index holds exactly the areas of the records.
 inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Grid) {
-    TCells& store = Grid.CellStore();
+    TCells& store = TGridInternals::Store(Grid);
     if (store.Count() != Grid.ColCount())
         return ::testing::AssertionFailure() << "store has " << store.Count() << " columns, ColCount is "
                                              << Grid.ColCount();
@@ -32,7 +33,7 @@ inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Gri
     for (int32_t c = 0; c < Grid.ColCount(); ++c)
         for (int32_t r = 0; r < Grid.RowCount(); ++r) {
             const TCellInfo& info = Grid.CellAt(c, r);
-            const TCellRange a = Grid.MergeAreaAt(c, r);
+            const TCellRange a = Grid.CellSpan(c, r);
             const TCellRange own{c, r, c, r};
             if (a == own) continue;
             auto where = [&] { return "cell (" + std::to_string(c) + ", " + std::to_string(r) + ")"; };
@@ -42,7 +43,7 @@ inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Gri
                 return ::testing::AssertionFailure() << where() << " holds an area outside the data cells";
             for (int32_t ac = a.Left; ac <= a.Right; ++ac)
                 for (int32_t ar = a.Top; ar <= a.Bottom; ++ar)
-                    if (!(Grid.MergeAreaAt(ac, ar) == a))
+                    if (!(Grid.CellSpan(ac, ar) == a))
                         return ::testing::AssertionFailure() << where() << " and (" << ac << ", " << ar
                                                              << ") disagree on their area";
             if ((c != a.Left || r != a.Top) && (!info.ForeText.empty() || !info.BackText.empty()))
@@ -52,10 +53,10 @@ inline ::testing::AssertionResult StoreInvariantHolds(const TCustomTavoGrid& Gri
     std::vector<TCellRange> areas;
     for (int32_t c = 0; c < Grid.ColCount(); ++c)
         for (int32_t r = 0; r < Grid.RowCount(); ++r) {
-            const TCellRange& a = Grid.MergeAreaAt(c, r);
+            const TCellRange& a = Grid.CellSpan(c, r);
             if (a.Left == c && a.Top == r && (a.Left != a.Right || a.Top != a.Bottom)) areas.push_back(a);
         }
-    std::vector<TCellRange> indexed = Grid.CellModel().MergedAreas();
+    std::vector<TCellRange> indexed = TGridInternals::Model(Grid).MergedAreas();
     auto order = [](const TCellRange& x, const TCellRange& y) {
         return std::tie(x.Left, x.Top) < std::tie(y.Left, y.Top);
     };

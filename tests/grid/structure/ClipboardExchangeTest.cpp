@@ -101,7 +101,7 @@ TEST_F(ClipboardExchange, HtmlRoundTripKeepsTextsMergesAndFormats) {
     ASSERT_EQ(pastes_, 1);
     EXPECT_EQ(lastDest_, (TCellRange{4, 5, 6, 6}));
     EXPECT_EQ(Fore(4, 5), "merged");
-    EXPECT_EQ(Grid().MergeAreaAt(5, 6), (TCellRange{4, 5, 5, 6}));
+    EXPECT_EQ(Grid().CellSpan(5, 6), (TCellRange{4, 5, 5, 6}));
     const TCellInfo& g = Grid().CellAt(6, 5);
     EXPECT_EQ(g.ForeText.str(), "styled");
     EXPECT_EQ(g.FontName.str(), "Noto Serif");

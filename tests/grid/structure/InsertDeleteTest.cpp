@@ -7,6 +7,7 @@
 
 #include "grid/model/CellSnapshot.h"
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/GridInternals_p.h"
 
 namespace tavo {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(InsertDeleteTest, InsertCellRightIsRefusedWhenTheLastColumnHoldsText) {
 TEST_F(InsertDeleteTest, InsertCellDownIsRefusedWhenTheLastRowIsMerged) {
     TTavoGrid g(nullptr);
     Record(g);
-    g.CellModel().MergeCells({3, 4, 4, 4});
+    TGridInternals::Model(g).MergeCells({3, 4, 4, 4});
     const Snap before = Take(g);
     g.InsertCellDown({3, 2, 3, 2});
     EXPECT_EQ(Shown(), (std::vector<std::string>{std::string("提示: ") + SBottomMost}));
@@ -97,7 +98,7 @@ TEST_F(InsertDeleteTest, TheMergeQuestionSplitsOnOkAndChangesNothingOnCancel) {
         events.clear();
         TTavoGrid g(nullptr);
         Record(g);
-        g.CellModel().MergeCells({3, 1, 3, 2});
+        TGridInternals::Model(g).MergeCells({3, 1, 3, 2});
         g.SetForeText(3, 1, "top");
         const Snap before = Take(g);
         headless::Instance().MessageAnswers.push_back(answer);
@@ -109,9 +110,9 @@ TEST_F(InsertDeleteTest, TheMergeQuestionSplitsOnOkAndChangesNothingOnCancel) {
             EXPECT_TRUE(SameCells(Take(g), before));
             EXPECT_TRUE(events.empty());
         } else {
-            EXPECT_EQ(g.MergeAreaAt(3, 1), (TCellRange{3, 1, 3, 1}));
+            EXPECT_EQ(g.CellSpan(3, 1), (TCellRange{3, 1, 3, 1}));
             EXPECT_EQ(g.ForeText(3, 1), "top");
-            EXPECT_EQ(g.MergeAreaAt(4, 2), (TCellRange{4, 2, 4, 2}));
+            EXPECT_EQ(g.CellSpan(4, 2), (TCellRange{4, 2, 4, 2}));
             EXPECT_EQ(events, (std::vector<std::string>{"InsertCellRight 2,2,2,2"}));
         }
         EXPECT_TRUE(StoreInvariantHolds(g));
@@ -142,10 +143,10 @@ TEST_F(InsertDeleteTest, DeleteCellRightPullsTheRowIn) {
 TEST_F(InsertDeleteTest, DeleteCellDownAsksForAnAreaBesideTheBand) {
     TTavoGrid g(nullptr);
     Record(g);
-    g.CellModel().MergeCells({1, 4, 2, 4});  // begins left of column 2, below the range
+    TGridInternals::Model(g).MergeCells({1, 4, 2, 4});  // begins left of column 2, below the range
     g.DeleteCellDown({2, 2, 2, 2});
     EXPECT_EQ(Shown(), (std::vector<std::string>{std::string("询问: ") + STear}));
-    EXPECT_EQ(g.MergeAreaAt(1, 4), (TCellRange{1, 4, 1, 4}));
+    EXPECT_EQ(g.CellSpan(1, 4), (TCellRange{1, 4, 1, 4}));
     EXPECT_TRUE(StoreInvariantHolds(g));
 }
 
@@ -153,14 +154,14 @@ TEST_F(InsertDeleteTest, InsertColShiftsColumnsAndKeepsTheSelection) {
     TTavoGrid g(nullptr);
     Record(g);
     g.SetForeText(2, 1, "two");
-    g.CellModel().MergeCells({3, 2, 4, 2});
+    TGridInternals::Model(g).MergeCells({3, 2, 4, 2});
     g.SetCurrentCell(3, 3, true);
     const TCellRange sel = g.SelectedRange();
     g.InsertCol({2, 3, 2, 3});
     EXPECT_EQ(g.ColCount(), 6);
     EXPECT_EQ(g.ForeText(2, 1), "");
     EXPECT_EQ(g.ForeText(3, 1), "two");
-    EXPECT_EQ(g.MergeAreaAt(5, 2), (TCellRange{4, 2, 5, 2}));
+    EXPECT_EQ(g.CellSpan(5, 2), (TCellRange{4, 2, 5, 2}));
     EXPECT_EQ(g.SelectedRange(), sel);
     EXPECT_EQ(events, (std::vector<std::string>{"InsertCol 2,3,2,3"}));
     EXPECT_TRUE(StoreInvariantHolds(g));
@@ -168,11 +169,11 @@ TEST_F(InsertDeleteTest, InsertColShiftsColumnsAndKeepsTheSelection) {
 
 TEST_F(InsertDeleteTest, InsertColWidensAreaThatSpansTheInsertionPoint) {
     TTavoGrid g(nullptr);
-    g.CellModel().MergeCells({1, 1, 2, 2});
+    TGridInternals::Model(g).MergeCells({1, 1, 2, 2});
     g.SetForeText(1, 1, "area");
     g.InsertCol({2, 4, 2, 4});
-    EXPECT_EQ(g.MergeAreaAt(1, 1), (TCellRange{1, 1, 3, 2}));
-    EXPECT_EQ(g.MergeAreaAt(2, 2), (TCellRange{1, 1, 3, 2}));
+    EXPECT_EQ(g.CellSpan(1, 1), (TCellRange{1, 1, 3, 2}));
+    EXPECT_EQ(g.CellSpan(2, 2), (TCellRange{1, 1, 3, 2}));
     EXPECT_EQ(g.ForeText(1, 1), "area");
     EXPECT_EQ(g.ForeText(2, 1), "");
     EXPECT_TRUE(StoreInvariantHolds(g));
@@ -252,10 +253,10 @@ TEST_F(InsertDeleteTest, DeleteColShortensAndDropsAreas) {
         TTavoGrid g(nullptr);
         Record(g);
         events.clear();
-        g.CellModel().MergeCells(c.area);
+        TGridInternals::Model(g).MergeCells(c.area);
         g.SetForeText(c.area.Left, c.area.Top, "m");
         g.DeleteCol(c.deleted);
-        EXPECT_EQ(g.MergeAreaAt(c.after.Left, c.after.Top), c.after);
+        EXPECT_EQ(g.CellSpan(c.after.Left, c.after.Top), c.after);
         EXPECT_EQ(g.ForeText(c.after.Left, c.after.Top), c.text);
         EXPECT_EQ(g.ColCount(), 5 - (c.deleted.Right - c.deleted.Left + 1));
         EXPECT_EQ(events.size(), 1u);
@@ -292,7 +293,7 @@ TEST_F(InsertDeleteTest, DeleteRowClampsTheSelection) {
 TEST_F(InsertDeleteTest, RangesOutsideThePreconditionRaise) {
     TTavoGrid g(nullptr);
     g.SetFixedCols(1);
-    g.CellModel().MergeCells({3, 2, 4, 3});
+    TGridInternals::Model(g).MergeCells({3, 2, 4, 3});
     const TCellRange bad[] = {{1, 2, 2, 2}, {2, 0, 2, 1}, {2, 2, 5, 2}, {2, 2, 2, 5}, {3, 2, 2, 2}, {3, 2, 3, 3}};
     using Op = void (TCustomTavoGrid::*)(TCellRange);
     const Op ops[] = {&TCustomTavoGrid::InsertCellRight, &TCustomTavoGrid::InsertCellDown,

@@ -7,6 +7,8 @@
 
 #include "grid/model/CellSnapshot.h"
 #include "grid/model/CellStoreTestSupport.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 namespace {
@@ -29,10 +31,10 @@ protected:
         return out;
     }
     void SetReadOnly(TTavoGrid& G, TCellRange R) {
-        G.CellModel().UpdateFields(R, [](TCellInfo& I, int32_t, int32_t) { I.ReadOnly = true; });
+        TGridInternals::Model(G).UpdateFields(R, [](TCellInfo& I, int32_t, int32_t) { I.ReadOnly = true; });
     }
     void SetColor(TTavoGrid& G, int32_t C, int32_t R, TColor Value) {
-        G.CellModel().UpdateFields({C, R, C, R}, [&](TCellInfo& I, int32_t, int32_t) { I.Color = Value; });
+        TGridInternals::Model(G).UpdateFields({C, R, C, R}, [&](TCellInfo& I, int32_t, int32_t) { I.Color = Value; });
     }
     std::vector<std::string> events;
     void Record(TTavoGrid& G) {
@@ -67,7 +69,7 @@ TEST_F(MergeFillTest, MergeKeepsTheFirstNonBlankCellInReadingOrder) {
     for (const TCellCoord c : {TCellCoord{3, 2}, TCellCoord{2, 3}, TCellCoord{3, 3}}) {
         EXPECT_EQ(g.ForeText(c.X, c.Y), "");
         EXPECT_EQ(g.CellAt(c.X, c.Y).Color, clRed) << "every cell carries the kept cell's formats";
-        EXPECT_EQ(g.MergeAreaAt(c.X, c.Y), (TCellRange{2, 2, 3, 3}));
+        EXPECT_EQ(g.CellSpan(c.X, c.Y), (TCellRange{2, 2, 3, 3}));
     }
     EXPECT_EQ(g.CellAt(2, 2).Color, clRed);
     EXPECT_TRUE(StoreInvariantHolds(g));
@@ -98,7 +100,7 @@ TEST_F(MergeFillTest, MergeWithoutTextsTakesTheFormatsOfTheTopLeftCell) {
     SetColor(g, 2, 2, clBlue);
     g.MergeCells({2, 2, 4, 3}, true);
     EXPECT_EQ(g.CellAt(4, 3).Color, clBlue);
-    EXPECT_EQ(g.MergeAreaAt(4, 3), (TCellRange{2, 2, 4, 3}));
+    EXPECT_EQ(g.CellSpan(4, 3), (TCellRange{2, 2, 4, 3}));
 }
 
 TEST_F(MergeFillTest, MergeRefusesSilently) {
@@ -121,10 +123,10 @@ TEST_F(MergeFillTest, MergeRefusesSilently) {
         TTavoGrid g(nullptr);
         g.SetFixedCols(c.fixedCols);
         g.SetFixedRows(c.fixedRows);
-        g.CellModel().MergeCells({2, 3, 3, 4});
+        TGridInternals::Model(g).MergeCells({2, 3, 3, 4});
         const Snap before = Take(g);
         g.MergeCells(c.range, true);
-        if (c.merges) EXPECT_EQ(g.MergeAreaAt(c.range.Left, c.range.Top), c.range);
+        if (c.merges) EXPECT_EQ(g.CellSpan(c.range.Left, c.range.Top), c.range);
         else EXPECT_TRUE(SameCells(Take(g), before));
         EXPECT_TRUE(Shown().empty());
         EXPECT_TRUE(StoreInvariantHolds(g));
@@ -141,14 +143,14 @@ TEST_F(MergeFillTest, MergeSelectsTheAreaWhenItHoldsTheFocus) {
 TEST_F(MergeFillTest, SplitDissolvesWholeAreasOnly) {
     TTavoGrid g(nullptr);
     g.SetRowCount(8);
-    g.CellModel().MergeCells({1, 1, 2, 2});
-    g.CellModel().MergeCells({3, 4, 4, 6});
+    TGridInternals::Model(g).MergeCells({1, 1, 2, 2});
+    TGridInternals::Model(g).MergeCells({3, 4, 4, 6});
     g.SetForeText(3, 4, "kept");
     const Snap before = Take(g);
     g.SplitCells({2, 2, 4, 5});  // cuts (1, 1, 2, 2) and (3, 4, 4, 6)
     EXPECT_TRUE(SameCells(Take(g), before));
     g.SplitCells({1, 1, 9, 9});  // clamped into the data cells
-    EXPECT_TRUE(g.CellModel().MergedAreas().empty());
+    EXPECT_TRUE(TGridInternals::Model(g).MergedAreas().empty());
     EXPECT_EQ(g.ForeText(3, 4), "kept");
     EXPECT_TRUE(StoreInvariantHolds(g));
 }
@@ -161,7 +163,7 @@ TEST_F(MergeFillTest, ClearEmptiesTheMasterOutsideTheRangeAndSkipsReadOnlyCells)
         TTavoGrid g(nullptr);
         auto& peer = Window(g);
         g.SetClearForeTextOnly(foreOnly);
-        g.CellModel().MergeCells({1, 1, 2, 2});
+        TGridInternals::Model(g).MergeCells({1, 1, 2, 2});
         g.SetForeText(1, 1, "master");
         g.SetBackText(1, 1, "back");
         g.SetForeText(3, 2, "locked");
@@ -245,7 +247,7 @@ TEST_F(MergeFillTest, CopyMoveRefusals) {
         events.clear();
         TTavoGrid g(nullptr);
         Record(g);
-        g.CellModel().MergeCells({3, 3, 4, 3});
+        TGridInternals::Model(g).MergeCells({3, 3, 4, 3});
         SetReadOnly(g, {1, 4, 1, 4});
         const Snap before = Take(g);
         g.CopyMoveCells(c.source, c.dc, c.dr, true);
@@ -292,15 +294,15 @@ TEST_F(MergeFillTest, FillWithMergedSourceNeedsWholePeriods) {
     TTavoGrid g(nullptr);
     Record(g);
     g.SetColCount(10);
-    g.CellModel().MergeCells({1, 1, 2, 1});
+    TGridInternals::Model(g).MergeCells({1, 1, 2, 1});
     g.SetForeText(1, 1, "m");
     const Snap before = Take(g);
     g.FillCells({1, 1, 2, 1}, 3, 1);
     EXPECT_TRUE(SameCells(Take(g), before));
     EXPECT_TRUE(Shown().empty());
     g.FillCells({1, 1, 2, 1}, 4, 1);
-    EXPECT_EQ(g.MergeAreaAt(4, 1), (TCellRange{3, 1, 4, 1}));
-    EXPECT_EQ(g.MergeAreaAt(5, 1), (TCellRange{5, 1, 6, 1}));
+    EXPECT_EQ(g.CellSpan(4, 1), (TCellRange{3, 1, 4, 1}));
+    EXPECT_EQ(g.CellSpan(5, 1), (TCellRange{5, 1, 6, 1}));
     EXPECT_EQ(g.ForeText(5, 1), "m");
     EXPECT_EQ(events, (std::vector<std::string>{"Fill 1,1,2,1 1,1,6,1"}));
     EXPECT_TRUE(StoreInvariantHolds(g));
@@ -311,7 +313,7 @@ TEST_F(MergeFillTest, FillWithMergedSourceNeedsWholePeriods) {
 TEST_F(MergeFillTest, FillByNoDistanceChangesNothingAndAsksNothing) {
     TTavoGrid g(nullptr);
     Record(g);
-    g.CellModel().MergeCells({2, 2, 3, 2});
+    TGridInternals::Model(g).MergeCells({2, 2, 3, 2});
     const Snap before = Take(g);
     g.FillCells({2, 2, 3, 2}, 0, 1);
     EXPECT_TRUE(Shown().empty());
@@ -337,7 +339,7 @@ TEST_F(MergeFillTest, FillRefusals) {
         events.clear();
         TTavoGrid g(nullptr);
         Record(g);
-        g.CellModel().MergeCells({1, 3, 2, 3});
+        TGridInternals::Model(g).MergeCells({1, 3, 2, 3});
         SetReadOnly(g, {4, 1, 4, 1});
         g.SetForeText(1, 1, "s");
         const Snap before = Take(g);

@@ -13,6 +13,8 @@
 #include "grid/model/CellSnapshot.h"
 #include "grid/model/CellStoreTestSupport.h"
 #include "grid/model/MergeWalks.h"
+#include "grid/GridInternals_p.h"
+#include "grid/model/CellModelWrites_p.h"
 
 namespace tavo {
 namespace {
@@ -62,7 +64,7 @@ protected:
         for (TTavoGrid* g : {ref.get(), grid.get()}) {
             std::mt19937 rng(Seed);
             Populate(*g, rng, Cols, Rows);
-            g->CellModel().UpdateFields({1, 1, Cols - 1, Rows - 1}, [&](TCellInfo& I, int32_t c, int32_t r) {
+            TGridInternals::Model(*g).UpdateFields({1, 1, Cols - 1, Rows - 1}, [&](TCellInfo& I, int32_t c, int32_t r) {
                 if (rng() % 11 == 0) I.ReadOnly = true;
                 if (I.MergeArea.Left == c && I.MergeArea.Top == r && rng() % 3 == 0) I.BackText = "b" + std::to_string(c);
             });

@@ -1,0 +1,18 @@
+// The grid's writable cell model and store, for the grid unit's own code and its
+// tests. Hosts read cells through the grid's const questions (CellAt, CellSpan,
+// CellModel) and change them through the grid's operations; only the grid's own
+// operations write records past them, so undo, repaint and the merged-area index
+// stay right. Private to the grid unit: not installed.
+#pragma once
+
+#include "grid/TavoGrid.h"
+#include "grid/model/CellModel.h"
+
+namespace tavo {
+
+struct TGridInternals {
+    static TCellModel& Model(const TCustomTavoGrid& Grid) { return *Grid.cellModel_; }
+    static TCells& Store(const TCustomTavoGrid& Grid) { return Grid.cellModel_->Store(); }
+};
+
+}  // namespace tavo
