@@ -10,6 +10,22 @@
 
 namespace tavo {
 
+namespace {
+
+// Capturing suspended while a primitive that the step records as a whole runs.
+class TSuspended {
+public:
+    explicit TSuspended(TUndoHistory& History) : history_(History) { history_.Suspend(); }
+    ~TSuspended() { history_.Resume(); }
+    TSuspended(const TSuspended&) = delete;
+    TSuspended& operator=(const TSuspended&) = delete;
+
+private:
+    TUndoHistory& history_;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- guard
 
 TUndoGuard::TUndoGuard(TCustomTavoGrid& Grid)
@@ -220,6 +236,21 @@ void TUndoRecorder::CaptureImage(TCellRange R) {
     history_.Add(std::move(e));
 }
 
+TCellRange TUndoRecorder::WithAreasWhole(TCellRange R) const {
+    std::vector<TCellRange> areas;
+    grid_.cellModel_->Index().ForEachInRange(R, [&](const TCellRange& A) { areas.push_back(A); });
+    for (const TCellRange& a : areas) R = RangeHull(R, a);
+    return R;
+}
+
+void TUndoRecorder::CaptureWidenedAreas(const TCellRange& Line, int32_t At, bool Rows) {
+    std::vector<TCellRange> areas;
+    grid_.cellModel_->Index().ForEachInRange(Line, [&](const TCellRange& A) {
+        if ((Rows ? A.Top : A.Left) < At) areas.push_back(A);
+    });
+    for (const TCellRange& a : areas) CaptureImage(a);
+}
+
 // ---------------------------------------------------------------- fresh lines
 
 void TUndoRecorder::NoteFresh(bool Rows, int32_t From, int32_t To, int32_t Across) {
@@ -250,22 +281,13 @@ void TUndoRecorder::Lines(bool Insert, int32_t At, int32_t Count, bool Rows, int
     };
     const bool valid = Count >= 1 && At >= 0 && At + Count <= lines && Across <= acrossEnd;
     if (valid && Capturing()) {
-        const TMergeIndex& index = model.Index();
-        std::vector<TCellRange> areas;
         // The records the operation overwrites: the lines it drops (insert) or deletes,
         // with every area meeting them whole; on insert also the areas it widens. Lines
         // the step knows to be fresh need nothing: the opposite operation makes them so.
-        TCellRange lost = Insert ? band(lines - Count, lines - 1) : band(At, At + Count - 1);
-        const bool lostFresh = Insert && IsFresh(lost);
-        index.ForEachInRange(lost, [&](const TCellRange& A) { areas.push_back(A); });
-        for (const TCellRange& a : areas) lost = RangeHull(lost, a);
-        areas.clear();
-        if (Insert && At > 0 && At < lines)
-            index.ForEachInRange(band(At, At), [&](const TCellRange& A) {
-                if ((Rows ? A.Top : A.Left) < At) areas.push_back(A);
-            });
-        for (const TCellRange& a : areas) CaptureImage(a);
-        if (!lostFresh) CaptureImage(lost);
+        const TCellRange lost = Insert ? band(lines - Count, lines - 1) : band(At, At + Count - 1);
+        const bool lostFresh = Insert && IsFresh(lost);  // asked before any entry is added
+        if (Insert && At > 0 && At < lines) CaptureWidenedAreas(band(At, At), At, Rows);
+        if (!lostFresh) CaptureImage(WithAreasWhole(lost));
         TUndoEntry e;
         e.Kind = TUndoEntry::TKind::Lines;
         e.Insert = Insert;
@@ -275,15 +297,11 @@ void TUndoRecorder::Lines(bool Insert, int32_t At, int32_t Count, bool Rows, int
         e.Across = Across;
         history_.Add(std::move(e));
     }
-    history_.Suspend();
-    try {
+    {
+        TSuspended whole(history_);
         if (Insert) model.InsertLines(At, Count, Rows, Across);
         else model.DeleteLines(At, Count, Rows, Across);
-    } catch (...) {
-        history_.Resume();
-        throw;
     }
-    history_.Resume();
     // A deletion leaves fresh lines at the end, which a shrink then drops.
     if (valid && !Insert) NoteFresh(Rows, lines - Count, lines, Across);
 }
@@ -329,14 +347,8 @@ void TUndoRecorder::Shift(int32_t First, int32_t Last, int32_t From, int32_t Amo
         e.OldValue = Amount;
         history_.Add(std::move(e));
     }
-    history_.Suspend();
-    try {
-        model.ShiftCells(First, Last, From, Amount, Rows);
-    } catch (...) {
-        history_.Resume();
-        throw;
-    }
-    history_.Resume();
+    TSuspended whole(history_);
+    model.ShiftCells(First, Last, From, Amount, Rows);
 }
 
 void TUndoRecorder::AxisLines(int32_t Index, int32_t Amount, bool Rows, std::vector<int32_t> Dropped) {
@@ -348,29 +360,15 @@ void TUndoRecorder::AxisLines(int32_t Index, int32_t Amount, bool Rows, std::vec
     }
     TUndoGuard guard(grid_);
     if (Capturing()) {
-        if (Amount < 0) {
-            // The removed lines, with every merged area meeting them whole.
-            const int32_t acrossEnd = (Rows ? model.ColCount() : model.RowCount()) - 1;
-            TCellRange lost = Rows ? TCellRange{0, Index, acrossEnd, Index - Amount - 1}
-                                   : TCellRange{Index, 0, Index - Amount - 1, acrossEnd};
-            std::vector<TCellRange> areas;
-            model.Index().ForEachInRange(lost, [&](const TCellRange& A) { areas.push_back(A); });
-            for (const TCellRange& a : areas) lost = RangeHull(lost, a);
-            CaptureImage(lost);
-        } else {
-            // The areas an insertion widens.
-            const int32_t lines = Rows ? model.RowCount() : model.ColCount();
-            if (Index > 0 && Index < lines) {
-                const int32_t acrossEnd = (Rows ? model.ColCount() : model.RowCount()) - 1;
-                std::vector<TCellRange> areas;
-                model.Index().ForEachInRange(Rows ? TCellRange{0, Index, acrossEnd, Index}
-                                                  : TCellRange{Index, 0, Index, acrossEnd},
-                                             [&](const TCellRange& A) {
-                                                 if ((Rows ? A.Top : A.Left) < Index) areas.push_back(A);
-                                             });
-                for (const TCellRange& a : areas) CaptureImage(a);
-            }
-        }
+        const int32_t acrossEnd = (Rows ? model.ColCount() : model.RowCount()) - 1;
+        auto lines = [&](int32_t Lo, int32_t Hi) {
+            return Rows ? TCellRange{0, Lo, acrossEnd, Hi} : TCellRange{Lo, 0, Hi, acrossEnd};
+        };
+        const int32_t count = Rows ? model.RowCount() : model.ColCount();
+        // A removal: the removed lines with every merged area meeting them whole; an
+        // insertion: the areas it widens.
+        if (Amount < 0) CaptureImage(WithAreasWhole(lines(Index, Index - Amount - 1)));
+        else if (Index > 0 && Index < count) CaptureWidenedAreas(lines(Index, Index), Index, Rows);
         TUndoEntry e;
         e.Kind = TUndoEntry::TKind::Axis;
         e.Rows = Rows;
@@ -379,15 +377,9 @@ void TUndoRecorder::AxisLines(int32_t Index, int32_t Amount, bool Rows, std::vec
         e.WidthTail = std::move(Dropped);
         history_.Add(std::move(e));
     }
-    history_.Suspend();
-    try {
-        if (Amount > 0) model.InsertLinesGrowing(Index, Amount, Rows);
-        else model.DeleteLinesShrinking(Index, -Amount, Rows);
-    } catch (...) {
-        history_.Resume();
-        throw;
-    }
-    history_.Resume();
+    TSuspended whole(history_);
+    if (Amount > 0) model.InsertLinesGrowing(Index, Amount, Rows);
+    else model.DeleteLinesShrinking(Index, -Amount, Rows);
 }
 
 void TUndoRecorder::Resize(int32_t NewColCount, int32_t NewRowCount) {

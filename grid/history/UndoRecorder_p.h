@@ -79,6 +79,11 @@ private:
     TUndoStep Header() const;
     bool Capturing() const { return history_.Capturing() && !(history_.Applying && hostDepth_ > 0); }
     void CaptureImage(TCellRange R);
+    // R grown to hold every merged area meeting it whole.
+    TCellRange WithAreasWhole(TCellRange R) const;
+    // The merged areas meeting Line (the line At of an insertion) that begin before At:
+    // the insertion widens them.
+    void CaptureWidenedAreas(const TCellRange& Line, int32_t At, bool Rows);
     // The lines the step knows to hold records as InitCellInfo makes them, valid only
     // while no entry has been added after the one that made them fresh.
     struct TFresh {
