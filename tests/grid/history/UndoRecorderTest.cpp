@@ -41,6 +41,7 @@ protected:
 };
 
 // ---------------------------------------------------------------- size of a step
+// (the grid is small enough for the sanitizer build; bench_undo measures 26 x 1,000,000)
 
 TEST_F(UndoRecorderTest, AStepOfAStructuralOperationGrowsWithTheChangeNotWithTheGrid) {
     struct Case {
@@ -57,14 +58,14 @@ TEST_F(UndoRecorderTest, AStepOfAStructuralOperationGrowsWithTheChangeNotWithThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TTavoGrid& g = Make(26, 200000);
+        TTavoGrid& g = Make(12, 20000);
         for (int32_t r = 1; r < 40; ++r) g.SetForeText(3, r, "t" + std::to_string(r));
         g.ClearUndo();
         const auto before = testing::snapshot::Take(g);
         const int32_t cols = g.ColCount(), rows = g.RowCount();
         c.act(g);
         ASSERT_EQ(g.UndoHistory().UndoCount(), 1u);
-        // 200,000 rows of 96-byte records would be 19 MB for one band.
+        // 20,000 rows of 96-byte records would be 1.9 MB for one band (a copy of what moved).
         EXPECT_LT(g.UndoHistory().Bytes(), 64u * 1024u);
         g.Undo();
         EXPECT_EQ(g.ColCount(), cols);
