@@ -75,13 +75,18 @@ std::unique_ptr<TTavoGrid> MakeGrid(int32_t DataCols, int32_t DataRows, bool Tex
 
 constexpr int32_t TextCols = 25, TextRows = 100000;
 
+// Qt's model holding the same texts as the grid's text cells.
+void FillTextModel(QStandardItemModel& model) {
+    for (int32_t r = 0; r < TextRows; ++r)
+        for (int32_t c = 0; c < TextCols; ++c)
+            model.setItem(r, c, new QStandardItem(QString::fromUtf8(TextOf(c + 1, r + 1))));
+}
+
 void BM_InsertRowTopSideBySide(benchmark::State& State) {
     headless::Reset();
     auto grid = MakeGrid(TextCols, TextRows, true);
     QStandardItemModel model(TextRows, TextCols);
-    for (int32_t r = 0; r < TextRows; ++r)
-        for (int32_t c = 0; c < TextCols; ++c)
-            model.setItem(r, c, new QStandardItem(QString::fromUtf8(TextOf(c + 1, r + 1))));
+    FillTextModel(model);
     QTableView view;
     view.setModel(&model);
     bench::ShapeLikeTheGrid(view, ViewWidth, ViewHeight);
@@ -139,9 +144,7 @@ void BM_InsertRowTopAsTheUserWaits(benchmark::State& State) {
         headless::Reset();
         auto grid = MakeGrid(TextCols, TextRows, true);
         QStandardItemModel model(TextRows, TextCols);
-        for (int32_t r = 0; r < TextRows; ++r)
-            for (int32_t c = 0; c < TextCols; ++c)
-                model.setItem(r, c, new QStandardItem(QString::fromUtf8(TextOf(c + 1, r + 1))));
+        FillTextModel(model);
         QTableView view;
         view.setModel(&model);
         bench::ShapeLikeTheGrid(view, ViewWidth, ViewHeight);
