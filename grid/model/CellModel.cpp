@@ -58,9 +58,37 @@ bool TCellModel::IsMerged(int32_t ACol, int32_t ARow) const { return IsMergedAre
 
 TCellInfo& TCellModel::HostCell(int32_t ACol, int32_t ARow) const {
     TCellInfo& info = Writable(ACol, ARow);
+    if (staleAreas_ && IsMergedArea(info.MergeArea)) SettleAt(ACol, ARow);
     if (!IsMergedArea(info.MergeArea)) info.MergeArea = Own(ACol, ARow);
     LogSuspect(ACol, ARow);
     return info;
+}
+
+void TCellModel::SettleAt(int32_t ACol, int32_t ARow) const {
+    // No re-check of suspects first: a record handed to a host was brought up to date
+    // then, and only a whole-line operation, which re-checks them first, moves areas
+    // without their cells.
+    if (index_.Empty()) {
+        staleAreas_ = false;
+        return;
+    }
+    if (const std::optional<TCellRange> held = index_.AreaAt(ACol, ARow)) SettleArea(*held);
+}
+
+void TCellModel::SettleArea(const TCellRange& Area) const {
+    if (!staleAreas_ || index_.IsWritten(Area)) return;
+    const int32_t right = std::min(Area.Right, ColCount() - 1), bottom = std::min(Area.Bottom, RowCount() - 1);
+    for (int32_t c = std::max(Area.Left, 0); c <= right; ++c) {
+        const std::vector<TCellInfo*>& column = store_->Items(c).Records();
+        for (int32_t r = std::max(Area.Top, 0); r <= bottom; ++r) column[static_cast<size_t>(r)]->MergeArea = Area;
+    }
+    index_.MarkWritten(Area);
+}
+
+void TCellModel::SettleAll() const {
+    Sync();
+    for (const TCellRange& a : index_.All()) SettleArea(a);
+    staleAreas_ = false;
 }
 
 TText& TCellModel::HostText(int32_t ACol, int32_t ARow, bool Fore) const {
@@ -137,10 +165,10 @@ TCellInfo*& TCellModel::Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const
 void TCellModel::CheckInStore(const TCellRange& Range) const {
     // Touching the corners raises the list's index error for a range that leaves
     // the store, as a walk over its records would.
-    (void)Cell(Range.Left, Range.Top);
-    (void)Cell(Range.Right, Range.Bottom);
-    (void)Cell(Range.Left, Range.Bottom);
-    (void)Cell(Range.Right, Range.Top);
+    (void)Raw(Range.Left, Range.Top);
+    (void)Raw(Range.Right, Range.Bottom);
+    (void)Raw(Range.Left, Range.Bottom);
+    (void)Raw(Range.Right, Range.Top);
 }
 
 void TCellModel::InitCell(TCellInfo& Info, int32_t ACol, int32_t ARow) const { InitCellInfo(grid_, Info, ACol, ARow); }
@@ -177,7 +205,7 @@ bool TCellModel::HeldByAll(const TCellRange& Area) const {
 
 void TCellModel::CheckSuspect(int32_t ACol, int32_t ARow) const {
     if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
-    const TCellRange m = Cell(ACol, ARow).MergeArea;
+    const TCellRange m = Raw(ACol, ARow).MergeArea;
     const std::optional<TCellRange> held = index_.AreaAt(ACol, ARow);
     if (held && *held == m) return;
     // The cell no longer holds the indexed area: the area is not whole any more, and
@@ -187,7 +215,7 @@ void TCellModel::CheckSuspect(int32_t ACol, int32_t ARow) const {
         const TCellRange a = *held;
         for (int32_t c = a.Left; c <= a.Right && !looseOverflow_; ++c)
             for (int32_t r = a.Top; r <= a.Bottom && !looseOverflow_; ++r)
-                if (Cell(c, r).MergeArea == a) NoteLoose(c, r);
+                if (Raw(c, r).MergeArea == a) NoteLoose(c, r);
     }
     if (!IsMergedArea(m)) return;
     // An area a host wrote counts once every one of its cells holds it.
@@ -210,8 +238,10 @@ void TCellModel::SettleLoose(const TCellRange& Range) {
     auto settle = [&](int32_t c, int32_t r) {
         TCellInfo& info = Writable(c, r);
         if (!IsMergedArea(info.MergeArea)) return;
-        const std::optional<TCellRange> held = index_.AreaAt(c, r);
-        if (!(held && *held == info.MergeArea)) info.MergeArea = Own(c, r);
+        // Once the suspects are re-checked a cell of an indexed area is one of its own,
+        // whatever (old) rectangle it holds; a cell of none is loose.
+        if (const std::optional<TCellRange> held = index_.AreaAt(c, r)) SettleArea(*held);
+        else info.MergeArea = Own(c, r);
     };
     const TCellRange r{std::max(Range.Left, 0), std::max(Range.Top, 0), std::min(Range.Right, ColCount() - 1),
                        std::min(Range.Bottom, RowCount() - 1)};
@@ -265,7 +295,7 @@ bool TCellModel::RangeHasMergedCells(const TCellRange& Range) const {
 bool TCellModel::RangeHasReadOnlyCells(const TCellRange& Range) const {
     for (int32_t c = Range.Left; c <= Range.Right; ++c)
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r)
-            if (Cell(c, r).ReadOnly) return true;
+            if (Raw(c, r).ReadOnly) return true;
     return false;
 }
 
@@ -301,12 +331,15 @@ void TCellModel::WriteArea(const TCellRange& Area, const TCellRange& Value) {
 }
 
 void TCellModel::SplitArea(const TCellRange& Area) {
+    // Every cell of an indexed area is one of its own (its record may hold the area as
+    // it stood before a move); of an area already taken out, the cells still holding it.
+    const bool indexed = index_.Contains(Area);
     const int32_t right = std::min(Area.Right, ColCount() - 1), bottom = std::min(Area.Bottom, RowCount() - 1);
     for (int32_t c = std::max(Area.Left, 0); c <= right; ++c) {
         std::vector<TCellInfo*>& column = store_->Items(c).Records();
         for (int32_t r = std::max(Area.Top, 0); r <= bottom; ++r) {
             TCellInfo& info = *column[static_cast<size_t>(r)];
-            if (info.MergeArea == Area) info.MergeArea = Own(c, r);
+            if (indexed || info.MergeArea == Area) info.MergeArea = Own(c, r);
         }
     }
     index_.Remove(Area);
@@ -421,6 +454,11 @@ void TCellModel::BeginResize(int32_t NewColCount, int32_t NewRowCount) {
 
 void TCellModel::CommitResize() noexcept {
     if (!pending_) return;
+    try {
+        Sync();  // what hosts wrote since the resize began is judged before areas are cut
+    } catch (...) {
+        // Out of memory while re-checking: the next question re-checks again.
+    }
     std::unique_ptr<TPendingResize> p = std::move(pending_);
     for (std::vector<TCellInfo*>& rows : p->DetachedRows)
         for (TCellInfo* info : rows) store_->Pool().Dispose(info);

@@ -21,7 +21,15 @@
 //
 // Invariant kept by every model operation (titles aside, which no operation merges):
 // every cell of an area holds the whole area, areas do not overlap, and the index
-// holds exactly the areas of the records.
+// holds exactly the areas of the records. One relaxation: the whole-line operations
+// move an area that lies wholly after the line they insert or delete by the index
+// alone (its run offsets), without rewriting its cells, so that an insertion at the
+// top of a long grid costs the same with 100,000 areas below it as with none. The
+// cells of such an area all hold the same out-of-date rectangle until something
+// reads one of them: Cell, CellSpan and HostCell write the index's area into every
+// cell of the area first (an area is always written whole, so its master tells
+// whether it is current), and every operation that rewrites or splits an area
+// brings it up to date before. Inside the model only Raw reads a record as it is.
 //
 // A record that is not merged holds some one-cell rectangle in MergeArea, not
 // necessarily its own coordinates: the structural operations move records by
@@ -70,7 +78,13 @@ public:
     TCellModel(const TCellModel&) = delete;
     TCellModel& operator=(const TCellModel&) = delete;
 
-    TCells& Store() const { return *store_; }
+    // The store, for walks over its column lists: every record's area current first
+    // (the areas moved without their cells are written; a pass over the areas, not the
+    // records, and only after such a move).
+    TCells& Store() const {
+        if (staleAreas_) SettleAll();
+        return *store_;
+    }
     int32_t ColCount() const { return store_->Count(); }
     int32_t RowCount() const { return store_->Count() > 0 ? store_->Items(0).Count() : 0; }
 
@@ -78,11 +92,15 @@ public:
 
     // ------------------------------------------------------------ reading
     // Raise EListError "List index out of bounds (%d)" outside the store.
-    const TCellInfo& Cell(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
+    const TCellInfo& Cell(int32_t ACol, int32_t ARow) const {
+        const TCellInfo& info = Raw(ACol, ARow);
+        if (staleAreas_ && IsMultiCell(info.MergeArea)) SettleAt(ACol, ARow);
+        return info;
+    }
     // The record's merged area, or the cell's own coordinates when it is not merged.
     TCellRange CellSpan(int32_t ACol, int32_t ARow) const {
         const TCellRange& m = Cell(ACol, ARow).MergeArea;
-        return m.Left != m.Right || m.Top != m.Bottom ? m : TCellRange{ACol, ARow, ACol, ARow};
+        return IsMultiCell(m) ? m : TCellRange{ACol, ARow, ACol, ARow};
     }
     bool IsMerged(int32_t ACol, int32_t ARow) const;
     // A writable record for a host, its MergeArea made exact: logged as a suspect (see above).
@@ -153,8 +171,9 @@ public:
     // The whole-line operations keep the store's size: what is pushed past the end is
     // dropped, and what a deletion vacates at the end becomes fresh cells. Record
     // references move with their cells (a reference names the same cell content after
-    // the move); the areas of moved merged cells are rewritten, and moved records that are
-    // not merged keep whatever one-cell MergeArea they held (see above). Lines are rows for
+    // the move); areas that grow or shrink are rewritten, areas that only move are moved
+    // in the index and their cells brought up to date when read, and moved records that
+    // are not merged keep whatever one-cell MergeArea they held (see above). Lines are rows for
     // Rows = true, columns otherwise. Across: the first column (row) whose records take
     // part; the whole-row operations of the grid leave column 0, the row titles, where it
     // is (Across = 1), the whole-column ones move whole column lists (Across must be 0).
@@ -216,14 +235,20 @@ private:
     // For the steps that cannot fail (commit, rollback): a hook that raises there is ignored.
     void AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept;
     TCellInfo& Writable(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
+    // The record as it is (its area possibly out of date, see above).
+    const TCellInfo& Raw(int32_t ACol, int32_t ARow) const { return store_->Items(ACol).Items(ARow); }
+    static bool IsMultiCell(const TCellRange& A) { return A.Left != A.Right || A.Top != A.Bottom; }
+    // Brings the area of (ACol, ARow) up to date when its record holds an old one.
+    void SettleAt(int32_t ACol, int32_t ARow) const;
+    // Brings indexed Area's cells up to date (no more than a look at its master when
+    // they are); clamped to the store.
+    void SettleArea(const TCellRange& Area) const;
+    void SettleAll() const;
     TCellInfo*& Slot(int32_t Line, int32_t AcrossIndex, bool Rows) const;
     // The common start of InsertLines and DeleteLines (Count >= 1): checks the arguments,
     // brings the index up to date and announces the lines that change (from the first
     // line an area reaching Index holds, to the end), which it returns.
     TCellRange BeginLineChange(int32_t Index, int32_t Count, bool Rows, int32_t Across);
-    // The indexed areas that reach line Index or lie after it (rows for Rows, else
-    // columns): one range question, O(w log n + k), never a walk over every area.
-    std::vector<TCellRange> AreasFromLine(int32_t Index, bool Rows) const;
     // Lines FreshFrom .. FreshTo - 1 (from the across index Across on) after the records
     // moved: they become new cells (InitCellInfo; titles keep their record).
     void RenewLines(int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across);
@@ -257,6 +282,9 @@ private:
     // LooseCap of them, looseOverflow_ makes a structural operation settle by a scan.
     mutable std::vector<TCellCoord> loose_;
     mutable bool looseOverflow_ = false;
+    // Set once a whole-line operation moved areas without rewriting their cells;
+    // while it is clear every record's area is current and reading costs nothing more.
+    mutable bool staleAreas_ = false;
     std::unique_ptr<TPendingResize> pending_;
 };
 

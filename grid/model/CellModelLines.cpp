@@ -60,20 +60,25 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     const TCellRange changed = BeginLineChange(Index, Count, Rows, Across);
     const int32_t dropFrom = n - Count;
 
-    // Where every area from line Index on goes (those before it stay as they are).
-    // One reaching into the dropped lines, or into the columns (rows) that stay
-    // where they are, is split; one reaching across Index grows; the others move.
-    std::vector<TCellRange> kept, spanning;
-    for (const TCellRange& a : AreasFromLine(Index, Rows)) {
-        if (ax.Hi(a) >= dropFrom || ax.AcrossLo(a) < Across) {
-            SplitArea(a);
-        } else if (ax.Lo(a) < Index) {
+    // Where the areas from line Index on go (those before it stay as they are). One
+    // reaching into the dropped lines, or into the columns (rows) that stay where they
+    // are, is split; one reaching across Index grows; the others only move, in the
+    // index alone (their cells are brought up to date when read). Only the first two
+    // kinds are asked for: an insertion costs the same with any number of areas below.
+    std::vector<TCellRange> split, spanning, grown;
+    if (dropFrom < n) index_.ForEachInRange(ax.Rect(dropFrom, n - 1, 0, m - 1), [&](const TCellRange& a) {
+        if (ax.Hi(a) >= Index) split.push_back(a);
+    });
+    if (Across > 0) index_.ForEachInRange(ax.Rect(Index, n - 1, 0, Across - 1), [&](const TCellRange& a) {
+        if (ax.Hi(a) >= Index && std::find(split.begin(), split.end(), a) == split.end()) split.push_back(a);
+    });
+    for (const TCellRange& a : split) SplitArea(a);
+    if (Index > 0) index_.ForEachInRange(ax.Rect(Index, Index, 0, m - 1), [&](const TCellRange& a) {
+        if (ax.Lo(a) < Index) {
             spanning.push_back(a);
-            kept.push_back(ax.WithLines(a, ax.Lo(a), ax.Hi(a) + Count));
-        } else {
-            kept.push_back(ax.WithLines(a, ax.Lo(a) + Count, ax.Hi(a) + Count));
+            grown.push_back(ax.WithLines(a, ax.Lo(a), ax.Hi(a) + Count));
         }
-    }
+    });
     // A new cell of a widened area carries a copy of the area's cell that stood in its
     // place, or of the area's last cell on that column (row) when the insertion is
     // longer than the part of the area it pushes on: an area's new cells look like the
@@ -100,22 +105,14 @@ void TCellModel::InsertLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     for (const TCellRange& s : spanning)
         for (int32_t a = ax.AcrossLo(s); a <= ax.AcrossHi(s); ++a)
             for (int32_t k = 0; k < Count; ++k) CopyCellInfo(copies[next++], *Slot(Index + k, a, Rows));
-    for (const TCellRange& a : kept) WriteArea(a, a);
+    for (const TCellRange& a : grown) WriteArea(a, a);
     // The index follows in place: the growing areas come out, the ones after Index
     // move on by Count, and the grown ones go back.
     for (const TCellRange& a : spanning) index_.Remove(a);
     index_.ShiftLines(Rows, Index, Count);
-    for (const TCellRange& a : kept)
-        if (ax.Lo(a) < Index) index_.Add(a);
+    for (const TCellRange& a : grown) index_.Add(a);
+    staleAreas_ = staleAreas_ || !index_.Empty();
     Announce(TCellChangePhase::After, changed);
-}
-
-std::vector<TCellRange> TCellModel::AreasFromLine(int32_t Index, bool Rows) const {
-    const TAxisView ax{Rows};
-    std::vector<TCellRange> found;
-    const int32_t last = std::max(Rows ? RowCount() : ColCount(), Index), across = Rows ? ColCount() : RowCount();
-    index_.ForEachInRange(ax.Rect(Index, last, 0, across), [&](const TCellRange& a) { found.push_back(a); });
-    return found;
 }
 
 void TCellModel::RenewLines(int32_t FreshFrom, int32_t FreshTo, bool Rows, int32_t Across) {
@@ -136,21 +133,26 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
     const TCellRange changed = BeginLineChange(Index, Count, Rows, Across);
     const int32_t end = Index + Count;  // first line after the deleted ones
 
-    // Areas lose the deleted lines; one left with a single cell, or none, is split.
-    // Those wholly after the deleted lines only move back; the others are re-mapped.
-    std::vector<TCellRange> remapped, rewritten;
-    for (const TCellRange& a : AreasFromLine(Index, Rows)) {
+    // Areas lose the deleted lines; one left with a single cell, or none, is split, and
+    // so is one reaching into the columns (rows) that stay where they are. Those wholly
+    // after the deleted lines only move back, in the index alone (their cells are
+    // brought up to date when read); only the areas meeting the deleted lines are asked
+    // for and re-mapped.
+    std::vector<TCellRange> met, remapped;
+    index_.ForEachInRange(ax.Rect(Index, end - 1, 0, m - 1), [&](const TCellRange& a) { met.push_back(a); });
+    if (Across > 0) index_.ForEachInRange(ax.Rect(end, n - 1, 0, Across - 1), [&](const TCellRange& a) {
+        if (std::find(met.begin(), met.end(), a) == met.end()) met.push_back(a);
+    });
+    for (const TCellRange& a : met) {
         const int32_t lo = ax.Lo(a) < Index ? ax.Lo(a) : (ax.Lo(a) < end ? Index : ax.Lo(a) - Count);
         const int32_t hi = ax.Hi(a) < end ? Index - 1 : ax.Hi(a) - Count;
         const TCellRange mapped = ax.WithLines(a, lo, hi);
         if (hi < lo || !IsMergedArea(mapped) || ax.AcrossLo(a) < Across) {
             SplitArea(a);
         } else {
-            if (ax.Lo(a) < end) {
-                index_.Remove(a);
-                remapped.push_back(mapped);
-            }
-            rewritten.push_back(mapped);
+            // Its cells are rewritten whole below, so an old rectangle they held goes too.
+            index_.Remove(a);
+            remapped.push_back(mapped);
         }
     }
     SettleLoose(ax.Rect(Index, n - 1, Across, m - 1));
@@ -161,9 +163,10 @@ void TCellModel::DeleteLines(int32_t Index, int32_t Count, bool Rows, int32_t Ac
         moveLines(store_->Columns());
     }
     RenewLines(std::max(Index, n - Count), n, Rows, Across);
-    for (const TCellRange& a : rewritten) WriteArea(a, a);
+    for (const TCellRange& a : remapped) WriteArea(a, a);
     index_.ShiftLines(Rows, end, -Count);
     for (const TCellRange& a : remapped) index_.Add(a);
+    staleAreas_ = staleAreas_ || !index_.Empty();
     Announce(TCellChangePhase::After, changed);
 }
 

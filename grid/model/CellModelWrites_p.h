@@ -37,11 +37,14 @@ void TCellModel::WriteCells(const TCellRange& Range, F&& Write) {
     // An area the write cuts is split outside Range too: it belongs to the change.
     TCellRange changed = Range;
     for (const TCellRange& a : before) changed = RangeHull(changed, a);
+    // The areas met are brought up to date first: the writer is handed their exact
+    // rectangles, and nothing read while it writes may rewrite them.
+    for (const TCellRange& a : before) SettleArea(a);
     Announce(TCellChangePhase::Before, changed);
     for (int32_t c = Range.Left; c <= Range.Right; ++c)
         for (int32_t r = Range.Top; r <= Range.Bottom; ++r) {
             TCellInfo& info = Writable(c, r);
-            info.MergeArea = CellSpan(c, r);
+            if (!IsMultiCell(info.MergeArea)) info.MergeArea = TCellRange{c, r, c, r};
             Write(info, c, r);
         }
     Reindex(Range, before);

@@ -11,6 +11,18 @@ void TMergeIndex::Clear() {
     count_ = 0;
 }
 
+size_t TMergeIndex::RunEndingFrom(const TColumn& Col, int32_t Row) {
+    return static_cast<size_t>(std::partition_point(Col.begin(), Col.end(), [&](const TRun& R) {
+                                   return R.Bottom(R.Areas.size() - 1) < Row;
+                               }) - Col.begin());
+}
+
+size_t TMergeIndex::RunBeginningFrom(const TColumn& Col, int32_t Row) {
+    return static_cast<size_t>(std::partition_point(Col.begin(), Col.end(), [&](const TRun& R) {
+                                   return R.Top(R.Areas.size() - 1) < Row;
+                               }) - Col.begin());
+}
+
 bool TMergeIndex::Add(const TCellRange& Area) {
     if (Area.Left < 0 || Area.Left > Area.Right || Area.Top > Area.Bottom) return false;
     bool overlaps = false;
@@ -18,23 +30,75 @@ bool TMergeIndex::Add(const TCellRange& Area) {
         ForEachInColumn(c, Area.Top, Area.Bottom, [&](const TCellRange&) { overlaps = true; });
     if (overlaps) return false;
     if (cols_.size() <= static_cast<size_t>(Area.Right)) cols_.resize(static_cast<size_t>(Area.Right) + 1);
-    for (int32_t c = Area.Left; c <= Area.Right; ++c) cols_[static_cast<size_t>(c)].emplace(TTopKey{Area.Top}, Area);
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) {
+        TColumn& col = cols_[static_cast<size_t>(c)];
+        if (col.empty()) {
+            col.push_back(TRun{0, {TEntry{Area, Area}}});
+            continue;
+        }
+        // Into the run whose areas it falls among, or after the last one.
+        const size_t k = std::min(RunBeginningFrom(col, Area.Top), col.size() - 1);
+        TRun& run = col[k];
+        const auto at = std::partition_point(run.Areas.begin(), run.Areas.end(), [&](const TEntry& E) {
+            return E.Area.Top + run.Offset < Area.Top;
+        });
+        TCellRange stored = Area;
+        stored.Top -= run.Offset;
+        stored.Bottom -= run.Offset;
+        run.Areas.insert(at, TEntry{stored, Area});
+        if (run.Areas.size() > MaxRun) {
+            const auto half = run.Areas.begin() + static_cast<std::ptrdiff_t>(run.Areas.size() / 2);
+            TRun second{run.Offset, std::vector<TEntry>(half, run.Areas.end())};
+            run.Areas.erase(half, run.Areas.end());
+            col.insert(col.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(second));
+        }
+    }
     ++count_;
     return true;
 }
 
+const TMergeIndex::TEntry* TMergeIndex::Find(size_t C, const TCellRange& Area) const {
+    if (C >= cols_.size()) return nullptr;
+    const TColumn& col = cols_[C];
+    const size_t k = RunBeginningFrom(col, Area.Top);
+    if (k == col.size()) return nullptr;
+    const TRun& run = col[k];
+    const auto at = std::partition_point(run.Areas.begin(), run.Areas.end(), [&](const TEntry& E) {
+        return E.Area.Top + run.Offset < Area.Top;
+    });
+    if (at == run.Areas.end() || !(run.At(static_cast<size_t>(at - run.Areas.begin())) == Area)) return nullptr;
+    return &*at;
+}
+
+TMergeIndex::TEntry* TMergeIndex::Find(size_t C, const TCellRange& Area) {
+    return const_cast<TEntry*>(static_cast<const TMergeIndex&>(*this).Find(C, Area));
+}
+
 bool TMergeIndex::Contains(const TCellRange& Area) const {
-    if (Area.Left < 0 || static_cast<size_t>(Area.Left) >= cols_.size()) return false;
-    const TColumn& col = cols_[static_cast<size_t>(Area.Left)];
-    auto it = col.find(Area.Top);
-    return it != col.end() && it->second == Area;
+    return Area.Left >= 0 && Find(static_cast<size_t>(Area.Left), Area) != nullptr;
+}
+
+bool TMergeIndex::IsWritten(const TCellRange& Area) const {
+    const TEntry* e = Area.Left >= 0 ? Find(static_cast<size_t>(Area.Left), Area) : nullptr;
+    return e == nullptr || e->Written == Area;
+}
+
+void TMergeIndex::MarkWritten(const TCellRange& Area) {
+    if (!Contains(Area)) return;
+    for (int32_t c = Area.Left; c <= Area.Right; ++c) Find(static_cast<size_t>(c), Area)->Written = Area;
 }
 
 bool TMergeIndex::Remove(const TCellRange& Area) {
     if (!Contains(Area)) return false;
     for (int32_t c = Area.Left; c <= Area.Right; ++c) {
         TColumn& col = cols_[static_cast<size_t>(c)];
-        col.erase(col.find(Area.Top));
+        const size_t k = RunBeginningFrom(col, Area.Top);
+        TRun& run = col[k];
+        const auto at = std::partition_point(run.Areas.begin(), run.Areas.end(), [&](const TEntry& E) {
+            return E.Area.Top + run.Offset < Area.Top;
+        });
+        run.Areas.erase(at);
+        if (run.Areas.empty()) col.erase(col.begin() + static_cast<std::ptrdiff_t>(k));
     }
     // Trailing empty columns go, so an index that held a wide area shrinks again.
     while (!cols_.empty() && cols_.back().empty()) cols_.pop_back();
@@ -51,12 +115,30 @@ std::optional<TCellRange> TMergeIndex::AreaAt(int32_t ACol, int32_t ARow) const 
 void TMergeIndex::ShiftLines(bool Rows, int32_t From, int32_t Amount) {
     if (Amount == 0 || count_ == 0) return;
     if (Rows) {
-        for (TColumn& col : cols_)
-            for (auto it = col.lower_bound(From); it != col.end(); ++it) {
-                it->first.Top += Amount;
-                it->second.Top += Amount;
-                it->second.Bottom += Amount;
+        // An offset far from zero is folded into its run's entries, so that no entry
+        // ever holds a row that does not fit in 32 bits.
+        constexpr int32_t FoldAt = 1 << 29;
+        for (TColumn& col : cols_) {
+            const size_t k = RunBeginningFrom(col, From);
+            if (k == col.size()) continue;
+            TRun& first = col[k];
+            for (TEntry& e : first.Areas)
+                if (e.Area.Top + first.Offset >= From) {
+                    e.Area.Top += Amount;
+                    e.Area.Bottom += Amount;
+                }
+            for (size_t r = k + 1; r < col.size(); ++r) {
+                TRun& run = col[r];
+                run.Offset += Amount;
+                if (run.Offset > FoldAt || run.Offset < -FoldAt) {
+                    for (TEntry& e : run.Areas) {
+                        e.Area.Top += run.Offset;
+                        e.Area.Bottom += run.Offset;
+                    }
+                    run.Offset = 0;
+                }
             }
+        }
         return;
     }
     const size_t from = static_cast<size_t>(std::max(From, 0));
@@ -71,10 +153,11 @@ void TMergeIndex::ShiftLines(bool Rows, int32_t From, int32_t Amount) {
     }
     const size_t moved = static_cast<size_t>(static_cast<int64_t>(from) + Amount);
     for (size_t c = moved; c < cols_.size(); ++c)
-        for (auto& [top, area] : cols_[c]) {
-            area.Left += Amount;
-            area.Right += Amount;
-        }
+        for (TRun& run : cols_[c])
+            for (TEntry& e : run.Areas) {
+                e.Area.Left += Amount;
+                e.Area.Right += Amount;
+            }
     while (!cols_.empty() && cols_.back().empty()) cols_.pop_back();
 }
 
@@ -82,8 +165,9 @@ std::vector<TCellRange> TMergeIndex::All() const {
     std::vector<TCellRange> all;
     all.reserve(count_);
     for (size_t c = 0; c < cols_.size(); ++c)
-        for (const auto& [top, area] : cols_[c])
-            if (static_cast<size_t>(area.Left) == c) all.push_back(area);
+        for (const TRun& run : cols_[c])
+            for (size_t i = 0; i < run.Areas.size(); ++i)
+                if (static_cast<size_t>(run.Areas[i].Area.Left) == c) all.push_back(run.At(i));
     return all;
 }
 

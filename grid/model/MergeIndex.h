@@ -2,16 +2,21 @@
 // records so that "which areas reach into this column, row or range" is answered
 // without walking rows.
 //
-// Areas are rectangles of cells that never overlap. Each column holds a map from
-// the Top of every area that covers the column to that area; two areas covering
-// the same column share no row, so within a column the areas are ordered by Top
-// and by Bottom alike, and the areas meeting rows T .. B of column c are found by
-// one binary search and a walk over exactly those areas. An area costs one map
-// entry per column it spans; an unmerged cell costs nothing.
+// Areas are rectangles of cells that never overlap. Each column holds the areas
+// that cover it; two areas covering the same column share no row, so within a
+// column the areas are ordered by Top and by Bottom alike, and the areas meeting
+// rows T .. B of column c are found by binary search and a walk over exactly
+// those areas. A column's areas lie in runs of at most MaxRun entries, each run
+// with a row offset of its own that is added to the rows of its entries: moving
+// every area below some row by whole rows (an inserted or deleted row) adds to
+// the offsets of the runs after it and moves the few entries of the run it falls
+// in, without touching each area. An area costs one entry per column it spans;
+// an unmerged cell costs nothing.
 //
 // Complexity, n areas, k areas reported, w columns of the query:
 //   AreaAt, ForEachInColumn            O(log n + k)
-//   ShiftLines                         O(k) for rows (k entries moved), O(k + columns) for columns
+//   ShiftLines                         O(n / MaxRun + MaxRun) per column for rows,
+//                                      O(k + columns) for columns
 //   ForEachInRange (a row: a range one row high)
 //                                      O(w log n + k)  (w <= 256: the column limit)
 // The range questions of the grid (IsRangeMergeAligned, RangeCutsMerges,
@@ -23,7 +28,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -55,23 +59,48 @@ public:
     // Every area held, each once.
     std::vector<TCellRange> All() const;
     // Every area with Top >= From (Rows) or Left >= From (columns) moves by Amount
-    // rows (columns), in place: O(k) for the k entries moved, no search per area and
-    // no allocation for rows. The caller first takes out every area that reaches
+    // rows (columns), in place: for rows the runs after From move by their offsets,
+    // only the entries of the run holding From one by one. The caller first takes out every area that reaches
     // across From, and for a negative Amount every area in the From + Amount ..
     // From - 1 it moves onto, so that the order of the areas is kept.
     void ShiftLines(bool Rows, int32_t From, int32_t Amount);
+    // The index remembers, for each area, the rectangle its cells were last given: the
+    // area itself when it was added, and unchanged by ShiftLines, which moves areas
+    // without their cells. IsWritten tells whether held Area's cells hold it (true for
+    // an area not held); MarkWritten records that they were given it.
+    bool IsWritten(const TCellRange& Area) const;
+    void MarkWritten(const TCellRange& Area);
+
+    // The longest run of a column; a longer one is cut in two.
+    static constexpr size_t MaxRun = 64;
 
 private:
-    // The key of a column's map. Top is mutable so that ShiftLines can move a run of
-    // keys in place: it adds the same amount to every key from some Top on, which
-    // keeps their order among themselves and with the keys before them.
-    struct TTopKey {
-        mutable int32_t Top;
-        friend bool operator<(const TTopKey& A, const TTopKey& B) { return A.Top < B.Top; }
-        friend bool operator<(const TTopKey& A, int32_t B) { return A.Top < B; }
-        friend bool operator<(int32_t A, const TTopKey& B) { return A < B.Top; }
+    // An area as it stands (its rows less the run's Offset) and the rectangle its
+    // cells were last given (see IsWritten).
+    struct TEntry {
+        TCellRange Area;
+        TCellRange Written;
     };
-    using TColumn = std::map<TTopKey, TCellRange, std::less<>>;  // Top -> area
+    struct TRun {
+        int32_t Offset = 0;
+        std::vector<TEntry> Areas;
+        int32_t Top(size_t I) const { return Areas[I].Area.Top + Offset; }
+        int32_t Bottom(size_t I) const { return Areas[I].Area.Bottom + Offset; }
+        TCellRange At(size_t I) const {
+            TCellRange a = Areas[I].Area;
+            a.Top += Offset;
+            a.Bottom += Offset;
+            return a;
+        }
+    };
+    // The entries of Area in column C (held there), or null.
+    TEntry* Find(size_t C, const TCellRange& Area);
+    const TEntry* Find(size_t C, const TCellRange& Area) const;
+    using TColumn = std::vector<TRun>;  // runs in row order, none empty
+    // The first run of Col whose last area ends at or after Row (Col.size() if none).
+    static size_t RunEndingFrom(const TColumn& Col, int32_t Row);
+    // The first run of Col whose last area begins at or after Row (Col.size() if none).
+    static size_t RunBeginningFrom(const TColumn& Col, int32_t Row);
     std::vector<TColumn> cols_;
     size_t count_ = 0;
 };
@@ -83,13 +112,18 @@ void TMergeIndex::ForEachInColumn(int32_t ACol, int32_t Top, int32_t Bottom, F&&
     // Areas of one column are ordered by Top and by Bottom alike, so the first and the
     // last entry answer in O(1) for rows above or below every area of the column (a
     // question at the end of a long grid whose areas lie elsewhere costs no search).
-    if (col.empty() || col.begin()->first.Top > Bottom || std::prev(col.end())->second.Bottom < Top) return;
-    auto it = col.upper_bound(Top);
-    if (it != col.begin()) {
-        auto prev = std::prev(it);
-        if (prev->second.Bottom >= Top) it = prev;
+    if (col.empty() || col.front().Top(0) > Bottom || col.back().Bottom(col.back().Areas.size() - 1) < Top) return;
+    for (size_t r = RunEndingFrom(col, Top); r < col.size(); ++r) {
+        const TRun& run = col[r];
+        const auto first = std::partition_point(run.Areas.begin(), run.Areas.end(), [&](const TEntry& E) {
+            return E.Area.Bottom + run.Offset < Top;
+        });
+        for (size_t i = static_cast<size_t>(first - run.Areas.begin()); i < run.Areas.size(); ++i) {
+            if (run.Top(i) > Bottom) return;
+            const TCellRange a = run.At(i);
+            Visit(a);
+        }
     }
-    for (; it != col.end() && it->first.Top <= Bottom; ++it) Visit(it->second);
 }
 
 template <typename F>

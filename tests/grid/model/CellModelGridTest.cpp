@@ -304,6 +304,111 @@ TEST_F(CellModelGridTest, MovedCellsReadTheirNewCoordinatesThroughEveryReader) {
     }
 }
 
+// ---------------------------------------------------------------- areas moved by the index alone
+
+// A whole-line operation moves the areas after its line in the index only; their
+// cells are brought up to date by whichever reader comes first. Each reader is the
+// first one on a grid of its own, after each kind of whole-line move.
+TEST_F(CellModelGridTest, AreasMovedByTheIndexAloneReadExactlyWhicheverReaderComesFirst) {
+    struct TMove {
+        const char* Name;
+        void (*Run)(TCellModel&);
+        TCellRange Moved;  // where {4, 6, 5, 8} lands
+    };
+    const TMove moves[] = {
+        {"rows inserted above", [](TCellModel& M) { M.InsertLines(2, 2, true); }, {4, 8, 5, 10}},
+        {"rows deleted above", [](TCellModel& M) { M.DeleteLines(2, 3, true); }, {4, 3, 5, 5}},
+        {"columns inserted left", [](TCellModel& M) { M.InsertLines(1, 2, false); }, {6, 6, 7, 8}},
+        {"columns deleted left", [](TCellModel& M) { M.DeleteLines(2, 1, false); }, {3, 6, 4, 8}},
+        {"inserted, then deleted", [](TCellModel& M) { M.InsertLines(1, 3, true); M.DeleteLines(2, 1, true); }, {4, 8, 5, 10}},
+        {"moved there and back", [](TCellModel& M) { M.InsertLines(1, 1, true); M.DeleteLines(1, 1, true); }, {4, 6, 5, 8}},
+    };
+    using TReader = TCellRange (*)(TCustomTavoGrid&, int32_t, int32_t);
+    const std::pair<const char*, TReader> readers[] = {
+        {"CellSpan", [](TCustomTavoGrid& G, int32_t c, int32_t r) { return G.CellSpan(c, r); }},
+        {"CellAt", [](TCustomTavoGrid& G, int32_t c, int32_t r) { return G.CellAt(c, r).MergeArea; }},
+        {"GetCellInfo", [](TCustomTavoGrid& G, int32_t c, int32_t r) { return G.GetCellInfo(c, r).MergeArea; }},
+        {"GetMergeArea", [](TCustomTavoGrid& G, int32_t c, int32_t r) { return G.GetMergeArea(c, r); }},
+        {"CellStore", [](TCustomTavoGrid& G, int32_t c, int32_t r) { return G.CellStore().Items(c).Items(r).MergeArea; }},
+        {"SaveBlock", [](TCustomTavoGrid& G, int32_t c, int32_t r) {
+             G.SaveBlock({c, r, c, r});
+             TBlockReader reader(G.BlockBuffer());
+             TCellInfo image;
+             reader.Next(image);
+             return image.MergeArea;
+         }},
+    };
+    for (const TMove& move : moves)
+        for (const auto& [name, read] : readers) {
+            SCOPED_TRACE(std::string(move.Name) + ", read by " + name);
+            TTavoGrid grid(nullptr);
+            grid.SetColCount(10);
+            grid.SetRowCount(14);
+            TGridInternals::Model(grid).MergeCells({4, 6, 5, 8});
+            move.Run(TGridInternals::Model(grid));
+            const TCellRange a = move.Moved;
+            // The last cell first, then the master: either may be the first one read.
+            EXPECT_EQ(read(grid, a.Right, a.Bottom), a);
+            EXPECT_EQ(read(grid, a.Left, a.Top), a);
+            EXPECT_EQ(read(grid, a.Right, a.Top), a);
+            ASSERT_TRUE(EveryReaderAgrees(grid));
+        }
+}
+
+// What changes an area after the index alone moved it (split, merge over it, a reset
+// or a paste over part of it, an insertion inside it, a deletion through it, a host
+// writing an area by hand, undo) finds every one of its cells.
+TEST_F(CellModelGridTest, OperationsOnAreasMovedByTheIndexAloneReachEveryCell) {
+    struct TCase {
+        const char* Name;
+        void (*Run)(TTavoGrid&);
+        TCellRange Expected;  // the area at (5, 9) afterwards (its own cell when none)
+    };
+    const TCase cases[] = {
+        {"split", [](TTavoGrid& G) { G.SplitCells({4, 8, 5, 10}); }, {5, 9, 5, 9}},
+        {"merged over", [](TTavoGrid& G) { TGridInternals::Model(G).MergeCells({3, 9, 5, 9}); }, {3, 9, 5, 9}},
+        {"reset in part", [](TTavoGrid& G) { G.ResetCellRange({4, 10, 5, 10}); }, {5, 9, 5, 9}},
+        {"block loaded over part", [](TTavoGrid& G) {
+             G.SaveBlock({1, 1, 2, 2});
+             G.LoadBlock({4, 9, 5, 10});
+         }, {5, 9, 5, 9}},
+        {"row inserted inside", [](TTavoGrid& G) { TGridInternals::Model(G).InsertLines(9, 1, true); }, {4, 8, 5, 11}},
+        {"rows deleted through", [](TTavoGrid& G) { TGridInternals::Model(G).DeleteLines(9, 2, true); }, {5, 9, 5, 9}},
+        {"cells shifted down", [](TTavoGrid& G) { TGridInternals::Model(G).ShiftCells(4, 5, 3, 1, true); }, {4, 9, 5, 11}},
+        {"host merges by hand", [](TTavoGrid& G) {
+             for (int32_t c = 4; c <= 5; ++c)
+                 for (int32_t r = 8; r <= 10; ++r) G.GetMergeArea(c, r) = {4, 9, 5, 10};
+             for (int32_t c = 4; c <= 5; ++c)
+                 G.GetMergeArea(c, 8) = {c, 8, c, 8};
+         }, {4, 9, 5, 10}},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TTavoGrid grid(nullptr);
+        grid.SetColCount(10);
+        grid.SetRowCount(16);
+        TGridInternals::Model(grid).MergeCells({4, 6, 5, 8});
+        TGridInternals::Model(grid).InsertLines(2, 2, true);  // now {4, 8, 5, 10}, cells not rewritten
+        k.Run(grid);
+        EXPECT_EQ(grid.CellSpan(5, 9), k.Expected);
+        ASSERT_TRUE(EveryReaderAgrees(grid));
+    }
+    // Undo of the insertion that moved the area, and redo.
+    TTavoGrid grid(nullptr);
+    grid.SetColCount(10);
+    grid.SetRowCount(16);
+    grid.SetUndoLimit(10);
+    grid.MergeCells({4, 6, 5, 8}, false);
+    grid.InsertRow({1, 2, 9, 3});
+    EXPECT_EQ(grid.CellSpan(5, 10), (TCellRange{4, 8, 5, 10}));
+    grid.Undo();
+    EXPECT_EQ(grid.CellSpan(5, 8), (TCellRange{4, 6, 5, 8}));
+    ASSERT_TRUE(EveryReaderAgrees(grid));
+    grid.Redo();
+    EXPECT_EQ(grid.CellSpan(4, 8), (TCellRange{4, 8, 5, 10}));
+    ASSERT_TRUE(EveryReaderAgrees(grid));
+}
+
 // A host that wrote an area into part of its cells only: the cells that move forget
 // it, as cells moved through a block would; the cells that stay keep what the host
 // wrote. Both while the model notes such cells one by one and past its cap.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -79,6 +80,76 @@ TEST(MergeIndexTest, ShiftLinesEqualsAnIndexBuiltFromTheMovedAreas) {
         for (int32_t c = 0; c < 22; ++c)
             for (int32_t r = 0; r < 70; ++r) ASSERT_EQ(index.AreaAt(c, r), fresh.AreaAt(c, r)) << t.Name << " at " << c << "," << r;
     }
+}
+
+// Columns of thousands of areas lie in many runs with offsets of their own: after
+// every row insertion or deletion (what the whole-row operations do: take out the
+// areas across the line, shift, put the widened ones back), every question must
+// answer as a plain list of the moved areas does.
+TEST(MergeIndexTest, ManyShiftsOverLongColumnsKeepEveryAreaInPlace) {
+    std::mt19937 rng(7);
+    auto pick = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    TMergeIndex index;
+    std::vector<TCellRange> plain;
+    for (int32_t k = 0; k < 3000; ++k) {
+        const TCellRange a{1 + (k % 3) * 2, 10 + (k / 3) * 6, 2 + (k % 3) * 2, 12 + (k / 3) * 6};
+        ASSERT_TRUE(index.Add(a));
+        plain.push_back(a);
+    }
+    for (int step = 0; step < 200; ++step) {
+        const bool insert = pick(0, 1) == 1;
+        const int32_t at = pick(0, 6500), count = pick(1, 8);
+        std::vector<TCellRange> next, widened;
+        for (const TCellRange& a : plain) {
+            TCellRange m = a;
+            if (insert) {
+                if (a.Top >= at) m.Top += count, m.Bottom += count;
+                else if (a.Bottom >= at) m.Bottom += count;
+            } else {
+                const int32_t end = at + count;
+                if (a.Top >= end) m.Top -= count, m.Bottom -= count;
+                else if (a.Bottom >= at) {
+                    // Meets the deleted rows: out of the index, as the model splits it.
+                    index.Remove(a);
+                    continue;
+                }
+            }
+            if (insert && a.Top < at && a.Bottom >= at) {
+                index.Remove(a);
+                widened.push_back(m);
+            }
+            next.push_back(m);
+        }
+        index.ShiftLines(true, insert ? at : at + count, insert ? count : -count);
+        for (const TCellRange& w : widened) ASSERT_TRUE(index.Add(w)) << "step " << step;
+        plain = std::move(next);
+        // Now and then an area goes or comes back, so that runs also shrink and split.
+        if (step % 7 == 0 && !plain.empty()) {
+            const size_t i = static_cast<size_t>(pick(0, static_cast<int32_t>(plain.size()) - 1));
+            ASSERT_TRUE(index.Remove(plain[i])) << "step " << step;
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        ASSERT_EQ(index.Count(), plain.size()) << "step " << step;
+        for (int probe = 0; probe < 40; ++probe) {
+            const int32_t c = pick(0, 7), r = pick(0, 20000);
+            std::optional<TCellRange> expected;
+            for (const TCellRange& a : plain)
+                if (CellInRange(c, r, a)) expected = a;
+            ASSERT_EQ(index.AreaAt(c, r), expected) << "step " << step << " at " << c << "," << r;
+        }
+    }
+    auto sorted = [](std::vector<TCellRange> v) {
+        std::sort(v.begin(), v.end(), [](const TCellRange& A, const TCellRange& B) {
+            return std::tie(A.Left, A.Top) < std::tie(B.Left, B.Top);
+        });
+        return v;
+    };
+    EXPECT_EQ(sorted(index.All()), sorted(plain));
+    for (const TCellRange& a : plain) ASSERT_TRUE(index.Contains(a));
+    std::vector<TCellRange> met;
+    index.ForEachInColumn(1, 0, 100000, [&](const TCellRange& A) { met.push_back(A); });
+    EXPECT_TRUE(std::is_sorted(met.begin(), met.end(), [](const TCellRange& A, const TCellRange& B) { return A.Top < B.Top; }));
+    EXPECT_EQ(met.size(), static_cast<size_t>(std::count_if(plain.begin(), plain.end(), [](const TCellRange& A) { return A.Left == 1; })));
 }
 
 TEST(MergeIndexTest, AreaAtAndColumnQueriesFindTheAreasMeetingTheCells) {
