@@ -1,7 +1,6 @@
 // The sheet dialect: formulas and the texts of their values over a small sheet,
 // refusals, the formula language's own results, and hostile input.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <fstream>
 #include <string>
@@ -327,13 +326,7 @@ TEST(FormulaLimits, HostileFormulasAreRefusedOnASmallStack) {
     nestedIf += "7" + std::string(200, ')');
     cases.push_back({nestedIf, false, {}});
 
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, RunStress, &cases), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
+    test::RunOnSmallStack([&] { RunStress(&cases); });
 
     EXPECT_FALSE(cases[0].Ok);
     EXPECT_EQ(cases[0].Value, "#ERROR!");

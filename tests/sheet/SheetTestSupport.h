@@ -1,6 +1,9 @@
 // A sheet of constant cells for the dialect's tests: cells given by their A1 name.
 #pragma once
 
+#include <pthread.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -39,5 +42,19 @@ private:
     int32_t cols_, rows_;
     std::map<std::pair<int32_t, int32_t>, TCell> cells_;
 };
+
+// Runs Work on a thread with a 64 KiB stack and waits for it.
+inline void RunOnSmallStack(std::function<void()> Work) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_t thread;
+    auto run = [](void* P) -> void* {
+        (*static_cast<std::function<void()>*>(P))();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attr, run, &Work) == 0) pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
 
 }  // namespace tavo::test
