@@ -371,6 +371,14 @@ size_t TSheetCalc::MemoryUsage() const {
     return bytes;
 }
 
+std::vector<TSheetCell> TSheetCalc::FormulaCells() const {
+    std::vector<TSheetCell> out;
+    out.reserve(count_);
+    for (const TCell& c : cells_)
+        if (c.Code != NoFormula) out.push_back({c.Col, c.Row});
+    return out;
+}
+
 size_t TSheetCalc::CodeCount() const { return codes_->Live; }
 
 }  // namespace tavo

@@ -75,6 +75,8 @@ public:
     void Clear();
 
     bool HasFormula(int32_t Col, int32_t Row) const { return Find(Col, Row) != NoFormula; }
+    // Every formula cell, in no particular order.
+    std::vector<TSheetCell> FormulaCells() const;
     // The formula cell's value (Empty for a cell without a formula); a text stays
     // valid until the cell is computed again.
     TSheetValue Value(int32_t Col, int32_t Row) const;

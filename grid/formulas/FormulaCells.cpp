@@ -11,6 +11,7 @@
 #include "grid/TavoGrid.h"
 #include "grid/model/CellText.h"
 #include "platform/runtime/RunTime.h"
+#include "sheet/FormulaAdjust.h"
 
 namespace tavo {
 
@@ -183,6 +184,25 @@ void TFormulaCells::Flush() noexcept {
         written_.clear();
     }
     flushing_ = false;
+}
+
+void TFormulaCells::LinesMoved(int32_t At, int32_t Count, bool Rows) {
+    for (TSheetCell f : calc_.FormulaCells()) {
+        int32_t& line = Rows ? f.Row : f.Col;
+        if (Count > 0) {
+            if (line >= At) line += Count;
+        } else if (line >= At - Count) {
+            line += Count;
+        } else if (line >= At) {
+            continue;  // deleted with its line
+        }
+        if (f.Col >= ColCount() || f.Row >= RowCount()) continue;
+        const TCellInfo& c = grid_.CellAt(f.Col, f.Row);
+        std::string_view back = c.BackText.view();
+        if (!back.starts_with('=')) continue;
+        std::string text = "=" + ShiftFormulaLines(back.substr(1), Rows, At, Count);
+        if (text != back) TGridInternals::Model(grid_).SetBackText(f.Col, f.Row, TText(text));
+    }
 }
 
 void TFormulaCells::Rescan() noexcept {

@@ -46,6 +46,11 @@ public:
     void FlushIfIdle() noexcept {
         if (depth_ == 0) Flush();
     }
+    // Count lines (rows when Rows, else columns) were inserted before line At (Count >
+    // 0) or -Count deleted from At on, the records moved already: every formula's
+    // references follow their cells (its back text is rewritten through the model).
+    // The formulas known are those of the grid before the move.
+    void LinesMoved(int32_t At, int32_t Count, bool Rows);
     // Forgets every formula and looks at every cell again, computing all.
     void Rescan() noexcept;
 

@@ -12,6 +12,7 @@
 
 #include "grid/AutoUpdateOff.h"
 #include "grid/TavoGrid.h"
+#include "grid/formulas/FormulaCells_p.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
@@ -135,6 +136,7 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     // Inserting at the new end (or before it) moves the lines after the insertion
     // point; rows leave column 0, the row titles, in place.
     undoRecorder_->Lines(true, at, n, Rows, Rows ? 1 : 0);
+    formulas_->LinesMoved(at, n, Rows);
     selection_.SetRange(saved);
 }
 
@@ -167,6 +169,7 @@ void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
     // Areas across the deleted lines are shortened, those inside them go; the last n
     // lines become fresh cells, so the count setter may drop them.
     undoRecorder_->Lines(false, at, n, Rows, Rows ? 1 : 0);
+    formulas_->LinesMoved(at, -n, Rows);
     if (Rows) SetRowCount(rowCount_ - n);
     else SetColCount(colCount_ - n);
     RepaintGrid();

@@ -178,3 +178,53 @@ TEST_F(FormulaCellsTest, ClearingAndPastingCellsRecomputeTheirReaders) {
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+class FormulaStructureTest : public FormulaCellsTest {};
+
+TEST_F(FormulaStructureTest, InsertedAndDeletedLinesKeepReferencesOnTheirCells) {
+    grid->SetCellEditText(1, 4, "=SUM(A1:A3)");
+    grid->SetCellEditText(2, 1, "=A3*2");
+    grid->SetCellEditText(3, 1, "=$A$2+B1");
+    grid->InsertRow({1, 2, 5, 2});
+    EXPECT_EQ(Back(1, 5), "=SUM(A1:A4)");
+    EXPECT_EQ(Fore(1, 5), "6");
+    EXPECT_EQ(Back(2, 1), "=A4*2");
+    EXPECT_EQ(Back(3, 1), "=$A$3+B1");
+    grid->SetCellEditText(1, 2, "10");  // inside the grown range
+    EXPECT_EQ(Fore(1, 5), "16");
+    grid->Undo();
+    grid->Undo();
+    EXPECT_EQ(Back(1, 4), "=SUM(A1:A3)");
+    EXPECT_EQ(Back(2, 1), "=A3*2");
+    EXPECT_EQ(Fore(1, 4), "6");
+
+    grid->DeleteRow({1, 2, 5, 2});
+    EXPECT_EQ(Back(1, 3), "=SUM(A1:A2)");
+    EXPECT_EQ(Fore(1, 3), "4");
+    EXPECT_EQ(Back(3, 1), "=#REF!+B1");
+    EXPECT_EQ(Fore(3, 1), "#REF!");
+
+    grid->InsertCol({1, 1, 1, 5});
+    EXPECT_EQ(Back(4, 1), "=#REF!+C1");
+    EXPECT_EQ(Back(3, 1), "=B2*2");
+    EXPECT_EQ(Fore(3, 1), "6");
+    grid->DeleteCol({2, 1, 2, 5});  // the column the numbers stand in
+    EXPECT_EQ(Back(2, 1), "=#REF!*2");
+    EXPECT_EQ(Fore(2, 1), "#REF!");
+    EXPECT_EQ(Back(3, 1), "=#REF!+B1");
+}
+
+TEST_F(FormulaStructureTest, FilledFormulasMoveTheirRelativeReferences) {
+    grid->SetCellEditText(2, 1, "=A1*2+$A$1");
+    grid->FillCells({2, 1, 2, 1}, 2, 2);
+    EXPECT_EQ(Back(2, 2), "=A2*2+$A$1");
+    EXPECT_EQ(Fore(2, 2), "5");
+    EXPECT_EQ(Back(2, 3), "=A3*2+$A$1");
+    EXPECT_EQ(Fore(2, 3), "7");
+}
+
+}  // namespace
+}  // namespace tavo
