@@ -34,12 +34,14 @@ std::string Rewrite(std::string_view Formula, FSingle&& Single, FRange&& Range) 
         TSheetRef a = t.Ref, b = t.Ref2;
         if (!Range(a, b, t)) {
             out += RefError;
-        } else if (t.WholeCols) {
-            out += (a.AbsCol ? "$" : "") + SheetColumnLetters(a.Col) + ":" + (b.AbsCol ? "$" : "") +
-                   SheetColumnLetters(b.Col);
-        } else if (t.WholeRows) {
-            out += (a.AbsRow ? "$" : "") + std::to_string(a.Row) + ":" + (b.AbsRow ? "$" : "") +
-                   std::to_string(b.Row);
+        } else if (t.WholeCols || t.WholeRows) {
+            auto part = [&](const TSheetRef& R) {
+                if (t.WholeCols ? R.AbsCol : R.AbsRow) out += '$';
+                out += t.WholeCols ? SheetColumnLetters(R.Col) : std::to_string(R.Row);
+            };
+            part(a);
+            out += ':';
+            part(b);
         } else {
             out += SheetRefText(a) + ":" + SheetRefText(b);
         }
