@@ -4,6 +4,7 @@
 // formula cells (with the memory they take).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,15 @@ public:
         }
         const std::vector<double>& v = Col == 1 ? a_ : b_;
         for (int32_t i = 0; i < Count; ++i) Out[i] = TSheetValue::Of(v[Top + i]);
+    }
+    void ConstantNumbers(int32_t Col, int32_t Top, int32_t Count, double* Numbers, TSheetValueKind* Kinds) override {
+        if (Col != 1 && Col != 2) {
+            std::fill_n(Kinds, Count, TSheetValueKind::Empty);
+            return;
+        }
+        const std::vector<double>& v = Col == 1 ? a_ : b_;
+        std::copy_n(v.data() + Top, Count, Numbers);
+        std::fill_n(Kinds, Count, TSheetValueKind::Number);
     }
     void SetA(int32_t Row, double V) { a_[Row] = V; }
 
@@ -108,17 +118,21 @@ public:
     TSheetValue CellValue(int32_t, int32_t) override { return {}; }
 };
 
+constexpr const char* ShortFormula = "2 * 3 + 1";
+
+const char* SideBySide(int64_t Which) { return Which == 0 ? ShortFormula : SideBySideFormula; }
+
 void BM_CompiledEvaluation(benchmark::State& State) {
-    TFormulaCompileResult compiled = CompileFormula(SideBySideFormula, 1, 1);
+    TFormulaCompileResult compiled = CompileFormula(SideBySide(State.range(0)), 1, 1);
     TFormulaEvaluator evaluator;
     TNoCells cells;
     for (auto _ : State) benchmark::DoNotOptimize(evaluator.Evaluate(*compiled.Code, 1, 1, cells).Number);
 }
-BENCHMARK(BM_CompiledEvaluation);
+BENCHMARK(BM_CompiledEvaluation)->Arg(0)->Arg(1);
 
 void BM_TYaccParseEachTime(benchmark::State& State) {
-    const std::u16string text = [] {
-        std::string s = std::string(SideBySideFormula) + ";";
+    const std::u16string text = [&] {
+        std::string s = std::string(SideBySide(State.range(0))) + ";";
         return std::u16string(s.begin(), s.end());
     }();
     for (auto _ : State) {
@@ -130,7 +144,7 @@ void BM_TYaccParseEachTime(benchmark::State& State) {
         benchmark::DoNotOptimize(yacc.Parse());
     }
 }
-BENCHMARK(BM_TYaccParseEachTime);
+BENCHMARK(BM_TYaccParseEachTime)->Arg(0)->Arg(1);
 
 // Entering a million formula cells and building their dependency graph (the first
 // full recalculation orders them); bytes per formula above the cells themselves.

@@ -64,6 +64,11 @@ struct TFormulaCode {
     std::vector<std::string> Texts;
     // Names of the host functions it calls, upper case (for volatile marking).
     std::vector<std::string> HostNames;
+    // Only numbers, references, arithmetic, comparisons, logic, conditionals and the
+    // numeric functions, with a number as the result: evaluated first on a stack of
+    // doubles, falling back to the full evaluator at the first value that is not a
+    // finite number (the results are the same).
+    bool NumericOnly = false;
     bool operator==(const TFormulaCode& O) const {
         return Code == O.Code && Numbers == O.Numbers && Texts == O.Texts;
     }
@@ -101,6 +106,11 @@ public:
     virtual void ColumnValues(int32_t Col, int32_t Top, int32_t Count, TSheetValue* Out) {
         for (int32_t i = 0; i < Count; ++i) Out[i] = CellValue(Col, Top + i);
     }
+    // The same run as numbers, for the aggregates (SUM, AVERAGE, MIN, MAX, COUNT):
+    // Kinds[i] is the kind of each cell's value and Numbers[i] its number when it is
+    // one (other cells are read with CellValue when their value matters). The default
+    // goes through ColumnValues.
+    virtual void ColumnNumbers(int32_t Col, int32_t Top, int32_t Count, double* Numbers, TSheetValueKind* Kinds);
 };
 
 // The host's functions: the upper-cased name and the argument text, as the

@@ -304,6 +304,55 @@ bool TCompiler::Run() {
     return true;
 }
 
+// Whether Code may run on the evaluator's stack of doubles: every operation one
+// it knows, and the result a number (not a Boolean, which shows as TRUE or FALSE).
+bool IsNumericOnly(const TFormulaCode& Code) {
+    std::vector<bool> isBoolean;  // per stack slot
+    for (size_t i = 0; i < Code.Code.size(); ++i) {
+        const uint8_t op = Code.Code[i] & 0xFF;
+        const uint32_t arg = Code.Code[i] >> 8;
+        switch (op) {
+            case opNumber: isBoolean.push_back(false); break;
+            case opRef: isBoolean.push_back(false); i += 2; break;
+            case opNegate: isBoolean.back() = false; break;
+            case opNot: isBoolean.back() = true; break;
+            case opAdd: case opSubtract: case opMultiply: case opDivide: case opPower:
+                isBoolean.pop_back();
+                isBoolean.back() = false;
+                break;
+            case opEqual: case opNotEqual: case opLess: case opLessEqual: case opGreater: case opGreaterEqual:
+            case opOr: case opAnd:
+                isBoolean.pop_back();
+                isBoolean.back() = true;
+                break;
+            case opConditional: {
+                bool otherwise = isBoolean.back();
+                isBoolean.pop_back();
+                bool then = isBoolean.back();
+                isBoolean.pop_back();
+                if (then || otherwise) return false;
+                isBoolean.back() = false;
+                break;
+            }
+            case opCall: {
+                const int argc = static_cast<int>(arg >> 8);
+                switch (static_cast<TFunctionId>(arg & 0xFF)) {
+                    case fnRound: if (argc != 1) return false; [[fallthrough]];
+                    case fnAbs: case fnInt: case fnTrunc: case fnSin: case fnCos: case fnTan: case fnCotan:
+                    case fnArcSin: case fnArcCos: case fnArcTan: case fnArcCotan: case fnSqr: case fnSqrt:
+                        isBoolean.back() = false;
+                        break;
+                    case fnPi: isBoolean.push_back(false); break;
+                    default: return false;
+                }
+                break;
+            }
+            default: return false;
+        }
+    }
+    return isBoolean.size() == 1 && !isBoolean.back();
+}
+
 }  // namespace
 
 TFormulaCompileResult CompileFormula(std::string_view Formula, int32_t Col, int32_t Row) {
@@ -318,6 +367,7 @@ TFormulaCompileResult CompileFormula(std::string_view Formula, int32_t Col, int3
         r.ErrorOffset = c.ErrorOffset;
         return r;
     }
+    c.Out.NumericOnly = IsNumericOnly(c.Out);
     r.Code = std::make_shared<const TFormulaCode>(std::move(c.Out));
     return r;
 }

@@ -1,6 +1,7 @@
 // Running compiled code: one loop over the instructions with a value stack on the
 // heap. Errors are values: an operator given an error passes the first one on, so
 // nothing here raises for what a formula or its cells hold.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -15,10 +16,25 @@ namespace tavo {
 using namespace sheet_detail;
 
 struct TFormulaEvaluator::TState {
+    std::vector<double> Numbers;  // the stack of the numeric run
     std::vector<TItem> Stack;
     std::deque<std::string> Texts;
     std::string HostArgs;
 };
+
+void ISheetCellReader::ColumnNumbers(int32_t Col, int32_t Top, int32_t Count, double* Numbers,
+                                     TSheetValueKind* Kinds) {
+    TSheetValue run[256];
+    for (int32_t done = 0; done < Count;) {
+        const int32_t n = std::min<int32_t>(256, Count - done);
+        ColumnValues(Col, Top + done, n, run);
+        for (int32_t i = 0; i < n; ++i) {
+            Kinds[done + i] = run[i].Kind;
+            Numbers[done + i] = run[i].Number;
+        }
+        done += n;
+    }
+}
 
 TFormulaEvaluator::TFormulaEvaluator() : state_(std::make_unique<TState>()) {}
 TFormulaEvaluator::~TFormulaEvaluator() = default;
@@ -57,13 +73,115 @@ TSheetValue Arithmetic(TFormulaOp Op, double A, double B) {
     }
 }
 
+// The numeric run of a NumericOnly code (see Formula.h): false at the first value
+// that is not a finite number, for the full evaluator to say what it is.
+bool EvaluateNumbers(const TFormulaCode& Code, int32_t Col, int32_t Row, ISheetCellReader& Cells,
+                     std::vector<double>& Stack, double& Result) {
+    const uint32_t* code = Code.Code.data();
+    const size_t n = Code.Code.size();
+    if (Stack.size() < n) Stack.resize(n);
+    double* sp = Stack.data();  // next free slot
+    const int64_t colCount = Cells.ColCount(), rowCount = Cells.RowCount();
+    try {
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t op = code[i] & 0xFF;
+            const uint32_t arg = code[i] >> 8;
+            switch (op) {
+                case opNumber: *sp++ = Code.Numbers[arg]; break;
+                case opRef: {
+                    const int64_t c = static_cast<int32_t>(code[i + 1]) + ((arg & 1) ? 0 : static_cast<int64_t>(Col));
+                    const int64_t r = static_cast<int32_t>(code[i + 2]) + ((arg & 2) ? 0 : static_cast<int64_t>(Row));
+                    i += 2;
+                    if (c < 1 || c >= colCount || r < 1 || r >= rowCount) return false;
+                    TSheetValue v = Cells.CellValue(static_cast<int32_t>(c), static_cast<int32_t>(r));
+                    if (v.Kind != TSheetValueKind::Number) return false;
+                    *sp++ = v.Number;
+                    break;
+                }
+                case opNegate: sp[-1] = -sp[-1]; break;
+                case opNot: sp[-1] = sp[-1] == 0 ? 1 : 0; break;
+                case opAdd:
+                    --sp;
+                    sp[-1] += sp[0];
+                    if (!std::isfinite(sp[-1])) return false;
+                    break;
+                case opSubtract:
+                    --sp;
+                    sp[-1] -= sp[0];
+                    if (!std::isfinite(sp[-1])) return false;
+                    break;
+                case opMultiply:
+                    --sp;
+                    sp[-1] *= sp[0];
+                    if (!std::isfinite(sp[-1])) return false;
+                    break;
+                case opDivide:
+                    --sp;
+                    if (sp[0] == 0) return false;
+                    sp[-1] /= sp[0];
+                    if (!std::isfinite(sp[-1])) return false;
+                    break;
+                case opPower:
+                    --sp;
+                    if (sp[-1] == 0 && sp[0] < 0) return false;
+                    sp[-1] = std::pow(sp[-1], sp[0]);
+                    if (!std::isfinite(sp[-1])) return false;
+                    break;
+                case opEqual: --sp; sp[-1] = sp[-1] == sp[0]; break;
+                case opNotEqual: --sp; sp[-1] = sp[-1] != sp[0]; break;
+                case opLess: --sp; sp[-1] = sp[-1] < sp[0]; break;
+                case opLessEqual: --sp; sp[-1] = sp[-1] <= sp[0]; break;
+                case opGreater: --sp; sp[-1] = sp[-1] > sp[0]; break;
+                case opGreaterEqual: --sp; sp[-1] = sp[-1] >= sp[0]; break;
+                case opOr: --sp; sp[-1] = (sp[-1] != 0 || sp[0] != 0) ? 1 : 0; break;
+                case opAnd: --sp; sp[-1] = (sp[-1] != 0 && sp[0] != 0) ? 1 : 0; break;
+                case opConditional:
+                    sp -= 2;
+                    sp[-1] = sp[-1] != 0 ? sp[0] : sp[1];
+                    break;
+                case opCall: {
+                    double& x = sp[-1];
+                    switch (static_cast<TFunctionId>(arg & 0xFF)) {
+                        case fnRound: x = ExprRules::Round(x); break;
+                        case fnAbs: x = ExprRules::Abs(x); break;
+                        case fnInt: x = std::floor(x); break;
+                        case fnTrunc: x = ExprRules::Trunc(x); break;
+                        case fnSin: x = ExprRules::Sin(x); break;
+                        case fnCos: x = ExprRules::Cos(x); break;
+                        case fnTan: x = ExprRules::Tan(x); break;
+                        case fnCotan: x = ExprRules::Cotan(x); break;
+                        case fnArcSin: x = ExprRules::ArcSin(x); break;
+                        case fnArcCos: x = ExprRules::ArcCos(x); break;
+                        case fnArcTan: x = ExprRules::ArcTan(x); break;
+                        case fnArcCotan: x = ExprRules::ArcCotan(x); break;
+                        case fnSqr: x = ExprRules::Sqr(x); break;
+                        case fnSqrt: x = ExprRules::Sqrt(x); break;
+                        case fnPi: *sp++ = ExprRules::Pi; break;
+                        default: return false;
+                    }
+                    break;
+                }
+                default: return false;
+            }
+        }
+    } catch (const Exception&) {
+        return false;
+    }
+    Result = Stack[0];
+    return true;
+}
+
 }  // namespace
 
 TSheetValue TFormulaEvaluator::Evaluate(const TFormulaCode& Code, int32_t Col, int32_t Row, ISheetCellReader& Cells,
                                         const TSheetFunction& Host) {
     TState& s = *state_;
+    if (Code.NumericOnly) {
+        double r = 0;
+        if (EvaluateNumbers(Code, Col, Row, Cells, s.Numbers, r)) return TSheetValue::Of(r);
+    }
     s.Stack.clear();
-    s.Texts.clear();
+    if (!s.Texts.empty()) s.Texts.clear();
     TContext ctx{Cells, s.Texts};
     const uint32_t* code = Code.Code.data();
     const size_t n = Code.Code.size();
@@ -157,19 +275,22 @@ TSheetValue TFormulaEvaluator::Evaluate(const TFormulaCode& Code, int32_t Col, i
             case opMultiply:
             case opDivide:
             case opPower: {
-                TItem b = pop();
-                TItem& a = s.Stack.back();
+                const TItem& b = s.Stack.back();
+                TItem& a = s.Stack[s.Stack.size() - 2];
                 double x = 0, y = 0;
                 // The common case first: two numbers.
                 if (!a.IsRange && !b.IsRange && a.V.Kind == TSheetValueKind::Number &&
                     b.V.Kind == TSheetValueKind::Number) {
                     a.V = Arithmetic(static_cast<TFormulaOp>(op), a.V.Number, b.V.Number);
+                    a.IsRef = false;
+                    s.Stack.pop_back();
                     break;
                 }
                 TSheetError e = ToNumber(ctx, a, x);
                 if (e == TSheetError::None) e = ToNumber(ctx, b, y);
                 a = ValueItem(e != TSheetError::None ? TSheetValue::OfError(e)
                                                      : Arithmetic(static_cast<TFormulaOp>(op), x, y));
+                s.Stack.pop_back();
                 break;
             }
             case opConcat: {
@@ -188,8 +309,10 @@ TSheetValue TFormulaEvaluator::Evaluate(const TFormulaCode& Code, int32_t Col, i
             case opLessEqual:
             case opGreater:
             case opGreaterEqual: {
-                TSheetValue b = Scalar(ctx, pop());
-                TSheetValue a = Scalar(ctx, pop());
+                const size_t top = s.Stack.size();
+                TSheetValue b = Scalar(ctx, s.Stack[top - 1]);
+                TSheetValue a = Scalar(ctx, s.Stack[top - 2]);
+                s.Stack.resize(top - 2);
                 if (a.IsError() || b.IsError()) {
                     s.Stack.push_back(ValueItem(a.IsError() ? a : b));
                     break;
@@ -206,27 +329,24 @@ TSheetValue TFormulaEvaluator::Evaluate(const TFormulaCode& Code, int32_t Col, i
             }
             case opOr:
             case opAnd: {
-                TItem b = pop();
-                TItem a = pop();
+                const size_t top = s.Stack.size();
                 bool x = false, y = false;
-                TSheetError e = ToBoolean(ctx, a, x);
-                if (e == TSheetError::None) e = ToBoolean(ctx, b, y);
-                s.Stack.push_back(ValueItem(e != TSheetError::None ? TSheetValue::OfError(e)
-                                                                   : TSheetValue::OfBoolean(op == opOr ? x || y
-                                                                                                       : x && y)));
+                TSheetError e = ToBoolean(ctx, s.Stack[top - 2], x);
+                if (e == TSheetError::None) e = ToBoolean(ctx, s.Stack[top - 1], y);
+                s.Stack.resize(top - 1);
+                s.Stack.back() = ValueItem(e != TSheetError::None ? TSheetValue::OfError(e)
+                                                                  : TSheetValue::OfBoolean(op == opOr ? x || y : x && y));
                 break;
             }
             case opConditional: {
                 // Both branches were evaluated, as in the formula language.
-                TItem otherwise = pop();
-                TItem then = pop();
-                TItem cond = pop();
+                const size_t top = s.Stack.size();
                 bool c = false;
-                TSheetError e = ToBoolean(ctx, cond, c);
-                if (e != TSheetError::None)
-                    s.Stack.push_back(ErrorItem(e));
-                else
-                    s.Stack.push_back(ValueItem(Scalar(ctx, c ? then : otherwise)));
+                TSheetError e = ToBoolean(ctx, s.Stack[top - 3], c);
+                TSheetValue v = e != TSheetError::None ? TSheetValue::OfError(e)
+                                                       : Scalar(ctx, s.Stack[c ? top - 2 : top - 1]);
+                s.Stack.resize(top - 2);
+                s.Stack.back() = ValueItem(v);
                 break;
             }
             case opCall: {

@@ -156,6 +156,23 @@ void TSheetCalc::ColumnValues(int32_t Col, int32_t Top, int32_t Count, TSheetVal
     }
 }
 
+void TSheetCalc::ColumnNumbers(int32_t Col, int32_t Top, int32_t Count, double* Numbers, TSheetValueKind* Kinds) {
+    source_.ConstantNumbers(Col, Top, Count, Numbers, Kinds);
+    for (int32_t i = 0; i < Count;) {
+        int32_t row = Top + i;
+        const uint32_t* page = positions_->Page(Col, row);
+        int32_t inPage = std::min(Count - i, TPositions::PageRows - (row & (TPositions::PageRows - 1)));
+        if (page)
+            for (int32_t k = 0; k < inPage; ++k) {
+                uint32_t id = page[(row + k) & (TPositions::PageRows - 1)];
+                if (id == NoFormula) continue;
+                Kinds[i + k] = cells_[id].Kind;
+                Numbers[i + k] = cells_[id].Number;
+            }
+        i += inPage;
+    }
+}
+
 void TSheetCalc::Register(uint32_t Id) {
     const TCell& c = cells_[Id];
     if (c.Code == RefusedCode) return;

@@ -50,6 +50,14 @@ public:
     virtual void ConstantValues(int32_t Col, int32_t Top, int32_t Count, TSheetValue* Out) {
         for (int32_t i = 0; i < Count; ++i) Out[i] = ConstantValue(Col, Top + i);
     }
+    // The run as kinds and numbers (see ISheetCellReader::ColumnNumbers).
+    virtual void ConstantNumbers(int32_t Col, int32_t Top, int32_t Count, double* Numbers, TSheetValueKind* Kinds) {
+        for (int32_t i = 0; i < Count; ++i) {
+            TSheetValue v = ConstantValue(Col, Top + i);
+            Kinds[i] = v.Kind;
+            Numbers[i] = v.Number;
+        }
+    }
 };
 
 struct TSheetCell {
@@ -119,6 +127,7 @@ private:
     int32_t RowCount() const override;
     TSheetValue CellValue(int32_t Col, int32_t Row) override;
     void ColumnValues(int32_t Col, int32_t Top, int32_t Count, TSheetValue* Out) override;
+    void ColumnNumbers(int32_t Col, int32_t Top, int32_t Count, double* Numbers, TSheetValueKind* Kinds) override;
 
     uint32_t Find(int32_t Col, int32_t Row) const;
     void Register(uint32_t Id);

@@ -34,7 +34,7 @@ constexpr TFunctionInfo kFunctions[] = {
     {"VLOOKUP", fnVLookup, 3, 4},
 };
 
-constexpr int32_t ReadRun = 256;
+constexpr int32_t ReadRun = 1024;
 
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -63,18 +63,39 @@ void ForEachCell(TContext& Ctx, const TItem& X, F&& Visit) {
 }
 
 // The numbers of the arguments: cells of ranges that hold numbers, values given
-// directly converted. Visit(number) for each; the first error stops it.
+// directly converted. Visit(number) for each, or Many(numbers, count) for the
+// numbers of a run of range cells, in order; the first error stops it.
 template <typename F>
 TSheetError ForEachNumber(TContext& Ctx, const TItem* Args, int Argc, F&& Visit) {
+    return ForEachNumber(Ctx, Args, Argc, Visit, [&Visit](const double* N, int32_t Count) {
+        for (int32_t i = 0; i < Count; ++i) Visit(N[i]);
+    });
+}
+
+template <typename F, typename FMany>
+TSheetError ForEachNumber(TContext& Ctx, const TItem* Args, int Argc, F&& Visit, FMany&& Many) {
     TSheetError error = TSheetError::None;
     for (int a = 0; a < Argc && error == TSheetError::None; ++a) {
         const TItem& x = Args[a];
         if (x.IsRange) {
-            ForEachCell(Ctx, x, [&](const TSheetValue& v) {
-                if (v.Kind == TSheetValueKind::Number) Visit(v.Number);
-                else if (v.Kind == TSheetValueKind::Error) error = v.Error;
-                return error == TSheetError::None;
-            });
+            double numbers[ReadRun];
+            TSheetValueKind kinds[ReadRun];
+            for (int32_t c = x.Left; c <= x.Right && error == TSheetError::None; ++c)
+                for (int64_t r = x.Top; r <= x.Bottom && error == TSheetError::None; r += ReadRun) {
+                    const int32_t count = static_cast<int32_t>(std::min<int64_t>(ReadRun, x.Bottom - r + 1));
+                    Ctx.Cells.ColumnNumbers(c, static_cast<int32_t>(r), count, numbers, kinds);
+                    // The run's numbers closed up in place, then handed over at once.
+                    int32_t n = 0;
+                    for (int32_t i = 0; i < count; ++i) {
+                        if (kinds[i] == TSheetValueKind::Number) {
+                            numbers[n++] = numbers[i];
+                        } else if (kinds[i] == TSheetValueKind::Error) {
+                            error = Ctx.Cells.CellValue(c, static_cast<int32_t>(r) + i).Error;
+                            break;
+                        }
+                    }
+                    if (error == TSheetError::None) Many(numbers, n);
+                }
         } else if (x.IsRef) {
             if (x.V.Kind == TSheetValueKind::Number) Visit(x.V.Number);
             else if (x.V.IsError()) error = x.V.Error;
@@ -370,7 +391,19 @@ TSheetValue CallFunction(TContext& Ctx, TFunctionId Id, const TItem* Args, int A
         case fnAverage: {
             double total = 0;
             int64_t count = 0;
-            TSheetError e = ForEachNumber(Ctx, Args, Argc, [&](double d) { total += d, ++count; });
+            // Runs of range cells are added in four lanes (a long column adds at the
+            // speed of memory, not of one addition after another).
+            TSheetError e = ForEachNumber(
+                Ctx, Args, Argc, [&](double d) { total += d, ++count; },
+                [&](const double* N, int32_t Count) {
+                    double lane[4] = {0, 0, 0, 0};
+                    int32_t i = 0;
+                    for (; i + 4 <= Count; i += 4)
+                        for (int k = 0; k < 4; ++k) lane[k] += N[i + k];
+                    for (; i < Count; ++i) lane[0] += N[i];
+                    total += (lane[0] + lane[1]) + (lane[2] + lane[3]);
+                    count += Count;
+                });
             if (e != TSheetError::None) return Error(e);
             if (Id == fnSum) return NumberResult(total);
             if (count == 0) return Error(TSheetError::Div0);

@@ -163,6 +163,12 @@ TEST_F(FormulaTest, ErrorsAreValuesWithTheirTexts) {
         {"COTAN(0)", "#DIV/0!"},
         {"SQRT(-1)", "#NUM!"},
         {"1E308*10", "#NUM!"},
+        {"1E308*10 > 0 ? 1 : 2", "#NUM!"},
+        {"1 > 0 ? 1 : 1/0", "#DIV/0!"},  // the ":" binds tightest
+        {"1 > 0 ? 1 : (1/0)", "1"},
+        {"-(1E308*10) < 0 ? 1 : 2", "#NUM!"},
+        {"A5 + 1 > 0 ? A5 : 2", ""},
+        {"A6 * 2", "2"},
         {"ROUND(1E19)", "#NUM!"},
         {"G5 + 1", "#DIV/0!"},
         {"SUM(A1:G5)", "#DIV/0!"},
