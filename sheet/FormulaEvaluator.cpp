@@ -18,15 +18,18 @@ using namespace sheet_detail;
 struct TFormulaEvaluator::TState {
     std::vector<double> Numbers;  // the stack of the numeric run
     std::vector<TItem> Stack;
+    std::vector<TSheetValue> RunValues = std::vector<TSheetValue>(ReadRun);
+    std::vector<double> RunNumbers = std::vector<double>(ReadRun);
+    std::vector<TSheetValueKind> RunKinds = std::vector<TSheetValueKind>(ReadRun);
     std::deque<std::string> Texts;
     std::string HostArgs;
 };
 
 void ISheetCellReader::ColumnNumbers(int32_t Col, int32_t Top, int32_t Count, double* Numbers,
                                      TSheetValueKind* Kinds) {
-    TSheetValue run[256];
+    TSheetValue run[32];
     for (int32_t done = 0; done < Count;) {
-        const int32_t n = std::min<int32_t>(256, Count - done);
+        const int32_t n = std::min<int32_t>(32, Count - done);
         ColumnValues(Col, Top + done, n, run);
         for (int32_t i = 0; i < n; ++i) {
             Kinds[done + i] = run[i].Kind;
@@ -182,7 +185,7 @@ TSheetValue TFormulaEvaluator::Evaluate(const TFormulaCode& Code, int32_t Col, i
     }
     s.Stack.clear();
     if (!s.Texts.empty()) s.Texts.clear();
-    TContext ctx{Cells, s.Texts};
+    TContext ctx{Cells, s.Texts, s.RunValues, s.RunNumbers, s.RunKinds};
     const uint32_t* code = Code.Code.data();
     const size_t n = Code.Code.size();
     const int64_t colCount = Cells.ColCount(), rowCount = Cells.RowCount();

@@ -34,8 +34,6 @@ constexpr TFunctionInfo kFunctions[] = {
     {"VLOOKUP", fnVLookup, 3, 4},
 };
 
-constexpr int32_t ReadRun = 1024;
-
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 int CompareTextsNoCase(std::string_view A, std::string_view B) {
@@ -51,7 +49,7 @@ int CompareTextsNoCase(std::string_view A, std::string_view B) {
 // until it returns false.
 template <typename F>
 void ForEachCell(TContext& Ctx, const TItem& X, F&& Visit) {
-    TSheetValue run[ReadRun];
+    TSheetValue* run = Ctx.Values.data();
     for (int32_t c = X.Left; c <= X.Right; ++c) {
         for (int64_t r = X.Top; r <= X.Bottom; r += ReadRun) {
             int32_t count = static_cast<int32_t>(std::min<int64_t>(ReadRun, X.Bottom - r + 1));
@@ -78,8 +76,8 @@ TSheetError ForEachNumber(TContext& Ctx, const TItem* Args, int Argc, F&& Visit,
     for (int a = 0; a < Argc && error == TSheetError::None; ++a) {
         const TItem& x = Args[a];
         if (x.IsRange) {
-            double numbers[ReadRun];
-            TSheetValueKind kinds[ReadRun];
+            double* numbers = Ctx.Numbers.data();
+            TSheetValueKind* kinds = Ctx.Kinds.data();
             for (int32_t c = x.Left; c <= x.Right && error == TSheetError::None; ++c)
                 for (int64_t r = x.Top; r <= x.Bottom && error == TSheetError::None; r += ReadRun) {
                     const int32_t count = static_cast<int32_t>(std::min<int64_t>(ReadRun, x.Bottom - r + 1));

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/Formula.h"
 
@@ -44,9 +45,17 @@ struct TItem {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// Cells read from a range at a time (the runs' buffers live on the heap, so that
+// evaluation needs little machine stack).
+inline constexpr int32_t ReadRun = 1024;
+
 struct TContext {
     ISheetCellReader& Cells;
     std::deque<std::string>& Texts;  // owns the texts made during one run
+    // Buffers of ReadRun entries for the range walks (which never nest).
+    std::vector<TSheetValue>& Values;
+    std::vector<double>& Numbers;
+    std::vector<TSheetValueKind>& Kinds;
     // Keeps S for the rest of the run.
     std::string_view Keep(std::string S) { return Texts.emplace_back(std::move(S)); }
 };

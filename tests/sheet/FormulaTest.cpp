@@ -327,6 +327,7 @@ TEST(FormulaLimits, HostileFormulasAreRefusedOnASmallStack) {
     std::string deepCalls;
     for (int i = 0; i < 10000; ++i) deepCalls += "ABS(";
     cases.push_back({deepCalls, false, {}});
+    cases.push_back({"SUM(A1:Z100) + COUNTIF(A1:Z100, \">0\") + COUNTA(A:A) + (CONCAT(A1:B50) = \"\")", true, {}});
     std::string nestedIf;
     for (int i = 0; i < 200; ++i) nestedIf += "IF(1,";
     nestedIf += "7" + std::string(200, ')');
@@ -345,9 +346,11 @@ TEST(FormulaLimits, HostileFormulasAreRefusedOnASmallStack) {
     EXPECT_EQ(cases[4].Value, std::to_string(MaxFormulaLength / 2));
     EXPECT_FALSE(cases[5].Ok);
     EXPECT_FALSE(cases[6].Ok);
-    // Two hundred nested calls lie within the limit.
     EXPECT_TRUE(cases[7].Ok);
-    EXPECT_EQ(cases[7].Value, "7");
+    EXPECT_EQ(cases[7].Value, "1");  // ranges read on the small stack
+    // Two hundred nested calls lie within the limit.
+    EXPECT_TRUE(cases[8].Ok);
+    EXPECT_EQ(cases[8].Value, "7");
 }
 
 }  // namespace
