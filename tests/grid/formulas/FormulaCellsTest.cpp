@@ -224,6 +224,13 @@ TEST_F(FormulaStructureTest, FilledFormulasMoveTheirRelativeReferences) {
     EXPECT_EQ(Fore(2, 2), "5");
     EXPECT_EQ(Back(2, 3), "=A3*2+$A$1");
     EXPECT_EQ(Fore(2, 3), "7");
+    // Copied by the drag gesture's operation: relative parts move; moved: kept.
+    grid->CopyMoveCells({2, 1, 2, 1}, 1, 1, false);
+    EXPECT_EQ(Back(3, 2), "=B2*2+$A$1");
+    EXPECT_EQ(Fore(3, 2), "11");
+    grid->CopyMoveCells({3, 2, 3, 2}, 1, 0, true);
+    EXPECT_EQ(Back(4, 2), "=B2*2+$A$1");
+    EXPECT_EQ(Fore(4, 2), "11");
 }
 
 }  // namespace
