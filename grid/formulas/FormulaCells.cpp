@@ -23,8 +23,6 @@ constexpr int64_t BatchCells = 64;
 // the top of a long grid moves records, it makes no formulas); Recalculate looks
 // at everything.
 constexpr int64_t IdleScanLimit = 1000000;
-// Past this many noted rectangles the next flush looks at every cell.
-constexpr size_t DirtyLimit = 4096;
 
 int64_t CellCount(const TCellRange& R) {
     if (R.Right < R.Left || R.Bottom < R.Top) return 0;
@@ -106,7 +104,7 @@ void TFormulaCells::SetAutoCalculate(bool Value) {
     if (Value) Flush();
 }
 
-void TFormulaCells::Process(const TCellRange& Range, bool Batch) {
+void TFormulaCells::Process(const TCellRange& Range) {
     const int32_t cols = ColCount(), rows = RowCount();
     TCellRange r{std::max(Range.Left, 1), std::max(Range.Top, 1), std::min(Range.Right, cols - 1),
                  std::min(Range.Bottom, rows - 1)};
@@ -118,7 +116,8 @@ void TFormulaCells::Process(const TCellRange& Range, bool Batch) {
                 written_.push_back({col, row});
             } else if (calc_.HasFormula(col, row)) {
                 calc_.ClearFormula(col, row);
-            } else if (!Batch || calc_.FormulaCount() > 0) {
+            } else if (calc_.FormulaCount() > 0) {
+                // (Without formulas nobody reads the cell.)
                 calc_.CellChanged(col, row);
             }
         }
@@ -153,7 +152,7 @@ void TFormulaCells::Flush() noexcept {
         rows_ = RowCount();
         // Formulas in cells that are gone, or references that lead out of the grid now:
         // everything again. (A grid without formulas has nothing to drop.)
-        if ((shrunk && calc_.FormulaCount() > 0) || dirty_.size() > DirtyLimit) {
+        if (shrunk && calc_.FormulaCount() > 0) {
             flushing_ = false;
             Rescan();
             return;
@@ -165,7 +164,7 @@ void TFormulaCells::Flush() noexcept {
         const bool batch = cells > BatchCells;
         const bool autoCalculate = calc_.AutoCalculate();
         if (batch) calc_.SetAutoCalculate(false);
-        for (const TCellRange& r : dirty) Process(r, batch);
+        for (const TCellRange& r : dirty) Process(r);
         if (batch) calc_.SetAutoCalculate(autoCalculate);
         // References that led out of the grid may lead into it now.
         if (grown && calc_.FormulaCount() > 0 && calc_.AutoCalculate()) calc_.Recalculate();
@@ -203,6 +202,19 @@ void TFormulaCells::LinesMoved(int32_t At, int32_t Count, bool Rows) {
         std::string text = "=" + ShiftFormulaLines(back.substr(1), Rows, At, Count);
         if (text != back) TGridInternals::Model(grid_).SetBackText(f.Col, f.Row, TText(text));
     }
+}
+
+void TFormulaCells::CellsCopied(const TCellRange& Range, int32_t DCol, int32_t DRow) {
+    if (DCol == 0 && DRow == 0) return;
+    const TCellRange r{std::max(Range.Left, 1), std::max(Range.Top, 1), std::min(Range.Right, ColCount() - 1),
+                       std::min(Range.Bottom, RowCount() - 1)};
+    for (int32_t col = r.Left; col <= r.Right; ++col)
+        for (int32_t row = r.Top; row <= r.Bottom; ++row) {
+            if (!IsFormulaCell(col, row)) continue;
+            std::string_view back = grid_.CellAt(col, row).BackText.view();
+            std::string text = "=" + OffsetFormulaRefs(back.substr(1), DCol, DRow);
+            if (text != back) TGridInternals::Model(grid_).SetBackText(col, row, TText(text));
+        }
 }
 
 void TFormulaCells::Rescan() noexcept {

@@ -51,6 +51,9 @@ public:
     // references follow their cells (its back text is rewritten through the model).
     // The formulas known are those of the grid before the move.
     void LinesMoved(int32_t At, int32_t Count, bool Rows);
+    // The formulas in Range were copied there from DCol columns and DRow rows away:
+    // their relative references move by as much (back texts rewritten through the model).
+    void CellsCopied(const TCellRange& Range, int32_t DCol, int32_t DRow);
     // Forgets every formula and looks at every cell again, computing all.
     void Rescan() noexcept;
 
@@ -69,7 +72,7 @@ private:
     int32_t RowCount() const override;
     TSheetValue ConstantValue(int32_t Col, int32_t Row) override;
 
-    void Process(const TCellRange& Range, bool Batch);
+    void Process(const TCellRange& Range);
     void WriteValue(int32_t ACol, int32_t ARow);
     std::string ValueText(const TCellInfo& Cell, const TSheetValue& V) const;
 

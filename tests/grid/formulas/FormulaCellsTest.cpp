@@ -166,14 +166,16 @@ TEST_F(FormulaCellsTest, ClearingAndPastingCellsRecomputeTheirReaders) {
     grid->SetCellEditText(1, 4, "=SUM(A1:A3)");
     grid->ClearCells({1, 2, 1, 2});
     EXPECT_EQ(Fore(1, 4), "4");
-    // A block copied elsewhere carries its formula; the copy computes where it lands.
-    grid->SetCellEditText(2, 1, "=$A$1*2");
+    // A block copied elsewhere carries its formula, its relative references moved;
+    // the copy computes where it lands.
+    grid->SetCellEditText(2, 1, "=$A$1*2+A3");
     grid->CopyCells({2, 1, 2, 1});
-    grid->PasteCells({3, 3});
-    EXPECT_TRUE(grid->IsFormulaCell(3, 3));
-    EXPECT_EQ(Fore(3, 3), "2");
+    grid->PasteCells({3, 2});
+    EXPECT_EQ(Back(3, 2), "=$A$1*2+B4");
+    EXPECT_EQ(Fore(3, 2), "2");
     grid->SetCellEditText(1, 1, "4");
-    EXPECT_EQ(Fore(3, 3), "8");
+    grid->SetCellEditText(2, 4, "1");
+    EXPECT_EQ(Fore(3, 2), "9");
 }
 
 }  // namespace
