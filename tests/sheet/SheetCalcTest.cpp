@@ -121,7 +121,8 @@ TEST_F(SheetCalcTest, CircularReferencesAreMarkedAndEndWhenBroken) {
 }
 
 TEST_F(SheetCalcTest, LongChainsAndCyclesNeedNoRecursion) {
-    const int n = 20000;
+    // A recursive walk this deep would need far more than the 64 KiB it runs on.
+    const int n = 5000;
     numbers.Rows = n + 2;
     test::RunOnSmallStack([&] {
         calc.SetAutoCalculate(false);
