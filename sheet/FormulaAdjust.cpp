@@ -55,8 +55,17 @@ int32_t& Line(TSheetRef& R, bool Rows) { return Rows ? R.Row : R.Col; }
 }  // namespace
 
 std::string ShiftFormulaLines(std::string_view Formula, bool Rows, int32_t At, int32_t Count) {
+    return ShiftFormulaCells(Formula, Rows, At, Count, 1, Rows ? MaxRefCol : MaxRefRow);
+}
+
+std::string ShiftFormulaCells(std::string_view Formula, bool Rows, int32_t At, int32_t Count, int32_t First,
+                              int32_t Last) {
+    // Across the lines: a corner's column when rows move, its row when columns move.
+    auto across = [Rows](const TSheetRef& R) { return Rows ? R.Col : R.Row; };
+    const bool wholeBand = First <= 1 && Last >= (Rows ? MaxRefCol : MaxRefRow);
     const int32_t limit = Rows ? MaxRefRow : MaxRefCol;
     auto single = [&](TSheetRef& R) {
+        if (across(R) < First || across(R) > Last) return true;
         int32_t& v = Line(R, Rows);
         if (Count > 0) {
             if (v >= At) v += Count;
@@ -70,6 +79,11 @@ std::string ShiftFormulaLines(std::string_view Formula, bool Rows, int32_t At, i
     auto range = [&](TSheetRef& A, TSheetRef& B, const TFormulaToken& T) {
         // Whole columns do not move with rows, whole rows not with columns.
         if ((Rows && T.WholeCols) || (!Rows && T.WholeRows)) return true;
+        if (!wholeBand) {
+            const int32_t lo = std::min(across(A), across(B)), hi = std::max(across(A), across(B));
+            const bool wholeLines = Rows ? T.WholeRows : T.WholeCols;
+            if (wholeLines || lo < First || hi > Last) return true;
+        }
         int32_t& a = Line(A, Rows);
         int32_t& b = Line(B, Rows);
         int32_t& lo = a <= b ? a : b;

@@ -16,6 +16,12 @@ namespace tavo {
 // none are left, and grows when lines are inserted inside it. Formula is the text
 // after "="; the result too. Returns Formula unchanged when it names nothing moved.
 std::string ShiftFormulaLines(std::string_view Formula, bool Rows, int32_t At, int32_t Count);
+// The same for cells shifted within a band only: the lines move across First ..
+// Last (columns for Rows, rows otherwise). A reference in the band follows its cell;
+// a range follows when it lies across the band wholly and stays as written when it
+// reaches out of the band.
+std::string ShiftFormulaCells(std::string_view Formula, bool Rows, int32_t At, int32_t Count, int32_t First,
+                              int32_t Last);
 
 // A formula copied from one cell to another DCol columns and DRow rows away: the
 // relative parts of its references move with it, the absolute ones ("$") stay. A

@@ -186,9 +186,17 @@ void TFormulaCells::Flush() noexcept {
 }
 
 void TFormulaCells::LinesMoved(int32_t At, int32_t Count, bool Rows) {
+    CellsShifted(At, Count, Rows, 0, Rows ? ColCount() : RowCount());
+}
+
+void TFormulaCells::CellsShifted(int32_t At, int32_t Count, bool Rows, int32_t First, int32_t Last) {
+    const bool wholeLines = First <= 1 && Last >= (Rows ? ColCount() - 1 : RowCount() - 1);
     for (TSheetCell f : calc_.FormulaCells()) {
         int32_t& line = Rows ? f.Row : f.Col;
-        if (Count > 0) {
+        const int32_t across = Rows ? f.Col : f.Row;
+        if (across < First || across > Last) {
+            // Not moved.
+        } else if (Count > 0) {
             if (line >= At) line += Count;
         } else if (line >= At - Count) {
             line += Count;
@@ -199,7 +207,8 @@ void TFormulaCells::LinesMoved(int32_t At, int32_t Count, bool Rows) {
         const TCellInfo& c = grid_.CellAt(f.Col, f.Row);
         std::string_view back = c.BackText.view();
         if (!back.starts_with('=')) continue;
-        std::string text = "=" + ShiftFormulaLines(back.substr(1), Rows, At, Count);
+        std::string text = "=" + (wholeLines ? ShiftFormulaLines(back.substr(1), Rows, At, Count)
+                                             : ShiftFormulaCells(back.substr(1), Rows, At, Count, First, Last));
         if (text != back) TGridInternals::Model(grid_).SetBackText(f.Col, f.Row, TText(text));
     }
 }

@@ -51,6 +51,8 @@ public:
     // references follow their cells (its back text is rewritten through the model).
     // The formulas known are those of the grid before the move.
     void LinesMoved(int32_t At, int32_t Count, bool Rows);
+    // The same for the cells of the band First .. Last across (columns when Rows).
+    void CellsShifted(int32_t At, int32_t Count, bool Rows, int32_t First, int32_t Last);
     // The formulas in Range were copied there from DCol columns and DRow rows away:
     // their relative references move by as much (back texts rewritten through the model).
     void CellsCopied(const TCellRange& Range, int32_t DCol, int32_t DRow);

@@ -105,16 +105,22 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
     editorSession_.CloseIfTouched(CellSpan(ACol, ARow));
     const TCellInfo& c = CellAt(ACol, ARow);
     if (ACol > 0 && ARow > 0 && formulas_->TakesFormulas(c)) {
-        // A formula is kept as the back text and shows its value; another text ends it.
-        const bool formula = S.starts_with('=');
-        if (formula || c.BackText.view().starts_with('=')) {
-            const std::string_view back = formula ? S : std::string_view();
-            if (c.BackText != back) cellModel_->SetBackText(ACol, ARow, TText(back));
-            if (formula) {
-                formulas_->Flush();
-                if (OnSetForeText) OnSetForeText(this, ACol, ARow, cellModel_->HostText(ACol, ARow, true));
+        // A formula is kept as the back text and shows its value; another text that
+        // the cell accepts ends it (a refused one leaves the formula as it was).
+        if (S.starts_with('=')) {
+            if (c.BackText != S) cellModel_->SetBackText(ACol, ARow, TText(S));
+            formulas_->Flush();
+            if (OnSetForeText) OnSetForeText(this, ACol, ARow, cellModel_->HostText(ACol, ARow, true));
+            return;
+        }
+        if (c.BackText.view().starts_with('=')) {
+            std::string value;
+            const char* rejection = nullptr;
+            if (!NormaliseForeText(c, S, value, rejection)) {
+                ShowErrorBox(CellMessagePrefix(ACol, ARow) + rejection);
                 return;
             }
+            cellModel_->SetBackText(ACol, ARow, TText());
         }
     }
     if (c.ForeText != S) {
@@ -127,9 +133,9 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
         }
         cellModel_->SetForeText(ACol, ARow, TText(value));
         if (c.ShowForeText) RepaintRange(CellSpan(ACol, ARow));
-        // Formulas reading the cell follow (at the end of the action, when inside one).
-        formulas_->FlushIfIdle();
     }
+    // Formulas reading the cell follow (at the end of the action, when inside one).
+    formulas_->FlushIfIdle();
     // The handler gets the stored text itself and may change it directly, as a host
     // writing into the record.
     // (HostText: a text is not indexed, so this hand-over is not logged as a host's

@@ -89,8 +89,11 @@ bool TCustomTavoGrid::ShiftCellsGuarded(const TCellRange& Range, bool Vertical, 
         for (const TCellRange& a : torn) SplitCells(a);
     }
     // 4-7. Save, load n lines on (or back), reset what is left behind.
+    formulas_->Flush();  // the formulas known are the grid's before the move
     if (Insert) undoRecorder_->Shift(first, last, lo, n, Vertical);
     else undoRecorder_->Shift(first, last, hi + 1, -n, Vertical);
+    // Formulas follow the cells they read.
+    formulas_->CellsShifted(lo, Insert ? n : -n, Vertical, first, last);
     // 8. Repaint the band from the range to the end.
     RepaintRange(Vertical ? TCellRange{Range.Left, Range.Top, Range.Right, rowCount_ - 1}
                           : TCellRange{Range.Left, Range.Top, colCount_ - 1, Range.Bottom});
@@ -125,6 +128,7 @@ void TCustomTavoGrid::DeleteCellDown(TCellRange Range) {
 
 void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     TAutoUpdateOff batch(*this);  // the host's AutoUpdate comes back at the end
+    formulas_->Flush();           // the formulas known are the grid's before the move
     const int32_t at = Rows ? Range.Top : Range.Left;
     const int32_t n = Rows ? Range.Bottom - Range.Top + 1 : Range.Right - Range.Left + 1;
     const TCellRange saved = selection_.Range();
@@ -163,6 +167,7 @@ void TCustomTavoGrid::InsertCol(TCellRange Range) {
 }
 
 void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
+    formulas_->Flush();  // the formulas known are the grid's before the move
     const int32_t at = Rows ? Range.Top : Range.Left;
     const int32_t n = Rows ? Range.Bottom - Range.Top + 1 : Range.Right - Range.Left + 1;
     const TCellRange saved = selection_.Range();

@@ -37,6 +37,17 @@ TEST(FormulaAdjustTest, ColumnsMoveColumnReferences) {
     EXPECT_EQ(ShiftFormulaLines("B1*C1", false, 2, -1), "#REF!*B1");
 }
 
+TEST(FormulaAdjustTest, CellsShiftedInABandMoveOnlyTheReferencesInIt) {
+    // Cells of columns B..C shifted down two rows from row 3.
+    const Case cases[] = {
+        {"A3+B3+C4+D3", "A3+B5+C6+D3"}, {"SUM(B1:C5)", "SUM(B1:C7)"}, {"SUM(A1:C5)", "SUM(A1:C5)"},
+        {"SUM(B:B)", "SUM(B:B)"},       {"SUM(3:3)", "SUM(3:3)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShiftFormulaCells(c.Formula, true, 3, 2, 2, 3), c.Expected) << c.Formula;
+    // Deleted: row 3 of column B.
+    EXPECT_EQ(ShiftFormulaCells("B3+B4+C3", true, 3, -1, 2, 2), "#REF!+B3+C3");
+}
+
 TEST(FormulaAdjustTest, CopiesMoveRelativePartsOnly) {
     EXPECT_EQ(OffsetFormulaRefs("A1*$B$1+B$2+$C3", 1, 2), "B3*$B$1+C$2+$C5");
     EXPECT_EQ(OffsetFormulaRefs("A1+1", -1, 0), "#REF!+1");

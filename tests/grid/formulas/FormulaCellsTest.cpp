@@ -86,6 +86,11 @@ TEST_F(FormulaCellsTest, ValuesFollowTheCellsNumberRules) {
     // Formulas read a formula's value, not its rounded text...
     grid->SetCellEditText(3, 1, "=B1*3");
     EXPECT_EQ(Fore(3, 1), "10000");
+    // A text the number cell refuses leaves the formula as it was.
+    grid->SetCellEditText(2, 1, "12a");
+    EXPECT_EQ(Platform().Messages.size(), 1u);
+    EXPECT_EQ(Back(2, 1), "=A1/3*10000");
+    EXPECT_EQ(Fore(2, 1), "3,333.33");
     // ...and a number cell's text without its separators.
     grid->SetCellEditText(2, 2, "1234.5");
     EXPECT_EQ(Fore(2, 2), "1,234.50");
@@ -107,6 +112,7 @@ TEST_F(FormulaCellsTest, ErrorsShowAsTextsAndRaiseNothing) {
         EXPECT_EQ(Fore(5, 5), c.Shown) << c.Formula;
         EXPECT_EQ(Back(5, 5), c.Formula);
     }
+    EXPECT_TRUE(Platform().Messages.empty());
     // A cycle through two cells, broken again.
     grid->SetCellEditText(2, 5, "=C5");
     grid->SetCellEditText(3, 5, "=B5+1");
@@ -217,6 +223,24 @@ TEST_F(FormulaStructureTest, InsertedAndDeletedLinesKeepReferencesOnTheirCells) 
     EXPECT_EQ(Back(2, 1), "=#REF!*2");
     EXPECT_EQ(Fore(2, 1), "#REF!");
     EXPECT_EQ(Back(3, 1), "=#REF!+B1");
+}
+
+TEST_F(FormulaStructureTest, CellsShiftedInABandKeepReferencesOnTheirCells) {
+    for (int32_t r = 1; r <= 3; ++r) grid->SetCellEditText(2, r, std::to_string(r * 10));
+    grid->SetCellEditText(1, 4, "=SUM(B1:B3)");
+    grid->SetCellEditText(3, 1, "=B2*10+A2");
+    grid->InsertCellDown({2, 2, 2, 2});
+    EXPECT_EQ(Back(1, 4), "=SUM(B1:B4)");
+    EXPECT_EQ(Back(3, 1), "=B3*10+A2");
+    EXPECT_EQ(Fore(3, 1), "202");
+    grid->DeleteCellDown({2, 1, 2, 1});
+    EXPECT_EQ(Back(1, 4), "=SUM(B1:B3)");
+    EXPECT_EQ(Back(3, 1), "=B2*10+A2");
+    EXPECT_EQ(Fore(1, 4), "50");
+    grid->DeleteCellRight({1, 2, 1, 2});  // A2 goes; B2 moves into its place
+    EXPECT_EQ(Back(3, 1), "=A2*10+#REF!");
+    EXPECT_EQ(Fore(3, 1), "#REF!");
+    EXPECT_EQ(Back(1, 4), "=SUM(B1:B3)");  // reaches out of the band: stays as written
 }
 
 TEST_F(FormulaStructureTest, FilledFormulasMoveTheirRelativeReferences) {
