@@ -8,6 +8,7 @@
 //   tavogrid-demo --all-gestures       the form with range selection and column and row
 //                                      sizing switched on in its grid (the form as designed
 //                                      keeps them off), so every mouse gesture can be tried
+// The program adds a formula sample to the form's grid (demo/FormulaSample.h).
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "demo/FormulaSample.h"
 #include "demo/Unit1.h"
 #include "grid/TavoGrid.h"
 #include "platform/qt/QtControlPeer.h"
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
     // The form is the main window: a top-level window with its own task-bar button;
     // closing it ends the message loop and the program.
     auto form = tavo::demo::CreateForm1();
+    // Numbers with a total row and a few formulas: type over them and the totals follow.
+    tavo::demo::AddFormulaSample(form->TavoGrid1());
     if (allGestures) {
         tavo::TTavoGrid& grid = form->TavoGrid1();
         grid.SetOptions(grid.Options() | tavo::OptionBit(tavo::goRangeSelect) | tavo::OptionBit(tavo::goColSizing) |

@@ -208,30 +208,6 @@ std::string_view UpperInto(std::string_view Text, char* Out) {
     return {Out, Text.size()};
 }
 
-[[noreturn]] void NotAFloat(std::string_view Text) {
-    throw EConvertError("'" + std::string(Text) + "' is not a valid floating point value");
-}
-
-// Converts a number text of rule 9 or 10 as a decimal number with "." as the
-// decimal point, whatever the format settings say: it is the formula
-// language's own syntax. A text without a mantissa digit ("e+5", ".e5") and a
-// number too large for a double raise EConvertError; a number too small for a
-// double becomes 0.
-double ConvertNumber(std::string_view Text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    if (end != Text.data() + Text.size() || ec == std::errc::invalid_argument) NotAFloat(Text);
-    if (ec == std::errc::result_out_of_range) {
-        // A token holds at most 255 bytes, so its mantissa lies between 1E-254
-        // and 1E255: only an explicit exponent leaves the range, and its sign
-        // tells overflow from underflow.
-        size_t e = Text.find_first_of("eE");
-        if (e == std::string_view::npos || e + 1 >= Text.size() || Text[e + 1] != '-') NotAFloat(Text);
-        return 0.0;
-    }
-    return value;
-}
-
 }  // namespace
 
 int TLex::KeywordCode(std::string_view UpperText) {
@@ -261,10 +237,10 @@ int TLex::NextToken(TExprValue& TokenValue) {
             case 7: return tkGreaterEqual;
             case 8: return static_cast<unsigned char>(text[0]);
             case 9:
-                TokenValue.Number = ConvertNumber(text);
+                TokenValue.Number = ExprRules::ConvertNumber(text);
                 return tkIntNum;
             case 10:
-                TokenValue.Number = ConvertNumber(text);
+                TokenValue.Number = ExprRules::ConvertNumber(text);
                 return tkRealNum;
             case 11:
                 continue;
@@ -280,6 +256,10 @@ int TLex::NextToken(TExprValue& TokenValue) {
 namespace ExprRules {
 
 namespace {
+
+[[noreturn]] void NotAFloat(std::string_view Text) {
+    throw EConvertError("'" + std::string(Text) + "' is not a valid floating point value");
+}
 
 [[noreturn]] void ZeroDivide() { throw EZeroDivide("Floating point division by zero"); }
 [[noreturn]] void InvalidOp() { throw EInvalidOp("Invalid floating point operation"); }
@@ -301,6 +281,26 @@ double ThroughInt64(double Whole) {
 }
 
 }  // namespace
+
+// Converts a number text of rule 9 or 10 as a decimal number with "." as the
+// decimal point, whatever the format settings say: it is the formula
+// language's own syntax. A text without a mantissa digit ("e+5", ".e5") and a
+// number too large for a double raise EConvertError; a number too small for a
+// double becomes 0.
+double ConvertNumber(std::string_view Text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+    if (end != Text.data() + Text.size() || ec == std::errc::invalid_argument) NotAFloat(Text);
+    if (ec == std::errc::result_out_of_range) {
+        // A token holds at most 255 bytes, so its mantissa lies between 1E-254
+        // and 1E255: only an explicit exponent leaves the range, and its sign
+        // tells overflow from underflow.
+        size_t e = Text.find_first_of("eE");
+        if (e == std::string_view::npos || e + 1 >= Text.size() || Text[e + 1] != '-') NotAFloat(Text);
+        return 0.0;
+    }
+    return value;
+}
 
 double Add(double A, double B) { return Checked(A + B, A, B); }
 double Subtract(double A, double B) { return Checked(A - B, A, B); }

@@ -10,6 +10,8 @@
 // enters a formula at all.
 #pragma once
 
+#include <string_view>
+
 namespace tavo::ExprRules {
 
 inline constexpr double Pi = 3.141592653589793;
@@ -31,6 +33,12 @@ double ArcTan(double X);
 double ArcCotan(double X);
 double Sqr(double X);
 double Sqrt(double X);
+// A number text of the scanner's number rules (digits with at most one decimal
+// point, optionally an exponent) as a double, "." being the decimal point whatever
+// the format settings say. A text without a mantissa digit ("e+5", ".e5") and a
+// number too large for a double raise EConvertError; one too small becomes 0.
+// The sheet dialect reads its numbers with it too.
+double ConvertNumber(std::string_view Text);
 // A function handler's result: EOverflow for an infinity, EInvalidOp for NaN.
 double FunctionResult(double R);
 

@@ -14,6 +14,7 @@
 #include "grid/interaction/InplaceEditor.h"
 #include "grid/interaction/MouseGesture.h"
 #include "grid/TavoGrid.h"
+#include "grid/formulas/FormulaCells_p.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "platform/Application.h"
 #include "printsettings/PageInfo.h"
@@ -42,6 +43,8 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     InitCurrentCell();
     RegisterGridCursors();
     cellModel_ = std::make_unique<TCellModel>(*this, colCount_, rowCount_);
+    formulas_ = std::make_unique<TFormulaCells>(*this);
+    cellModel_->OnChanged = [this](const TCellRange& Range) { formulas_->Changed(Range); };
     undoRecorder_ = std::make_unique<TUndoRecorder>(*this);
     contextMenu_ = std::make_unique<TPopupMenu>(nullptr);
     BuildPopupMenu();
@@ -202,7 +205,10 @@ void TCustomTavoGrid::SetFixedRows(int32_t Value) {
 void TCustomTavoGrid::SetOptions(TTavoGridOptions Value) {
     if (Value == options_) return;
     if (HasOption(Value, goRowSelect)) Value &= static_cast<TTavoGridOptions>(~OptionBit(goAlwaysShowEditor));
+    const bool formulasChanged = HasOption(Value, goFormulas) != HasOption(options_, goFormulas);
     options_ = Value;
+    // Cells that take formulas are others now.
+    if (formulasChanged) formulas_->Rescan();
     if (!editorActive_) {
         if (HasOption(options_, goAlwaysShowEditor))
             ShowInplaceEditor();

@@ -56,7 +56,7 @@ constexpr std::string_view ScrollStyleNames[] = {"ssNone", "ssHorizontal", "ssVe
 constexpr std::string_view OptionNames[] = {
     "goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine",         "goRangeSelect",
     "goDrawFocusSelected", "goRowSizing", "goColSizing", "goEditing",         "goTabs",
-    "goRowSelect",     "goAlwaysShowEditor", "goThumbTracking"};
+    "goRowSelect",     "goAlwaysShowEditor", "goThumbTracking", "goFormulas"};
 
 struct TColorName {
     std::string_view Name;

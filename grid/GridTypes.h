@@ -39,7 +39,9 @@ enum TAlignMode : uint8_t {
 
 enum TTavoGridOption : uint8_t {
     goFixedVertLine = 0, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
-    goRowSizing, goColSizing, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+    goRowSizing, goColSizing, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking,
+    // Every cell, not only dsFormula cells, takes a text beginning with "=" as a formula.
+    goFormulas
 };
 // A set of TTavoGridOption: bit n = ordinal n.
 using TTavoGridOptions = uint16_t;

@@ -43,6 +43,7 @@ class TMouseGesture;
 struct TGestureFigure;
 class TTavoGridPageInfo;
 class TUndoRecorder;
+class TFormulaCells;
 class TUndoHistory;
 
 // A per-page draw record of print pagination (408 bytes, no managed fields).
@@ -136,6 +137,28 @@ public:
     void ReformatForeText(int32_t ACol, int32_t ARow);
     virtual void GetCellEditText(int32_t ACol, int32_t ARow, std::string& Value);
     virtual void SetCellEditText(int32_t ACol, int32_t ARow, const std::string& Value);
+
+    // ---------------------------------------------------------------- formula cells
+    // A dsFormula cell (any data cell with goFormulas) given a text that begins with
+    // "=" keeps it as its back text and shows the formula's value as its front text
+    // (numbers by the cell's number rules in dsNumber cells); the editor opens on the
+    // formula. Values follow every change of the cells they read. Errors show as
+    // "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#CIRCULAR!" and
+    // "#ERROR!" (a formula that does not parse); nothing raises. The dialect is
+    // sheet/Formula.h's.
+    bool IsFormulaCell(int32_t ACol, int32_t ARow) const;
+    // Looks at every cell again and computes every formula (after a host wrote
+    // records directly, or with AutoCalculate off).
+    void Recalculate();
+    // False: changes are noted but formulas wait for Recalculate or AutoCalculate True.
+    bool AutoCalculate() const;
+    void SetAutoCalculate(bool Value);
+    // Functions that formulas call and the dialect does not define: the upper-cased
+    // name and the argument text, as TYacc's FunctionHandler. None: "#NAME?".
+    std::function<double(std::string_view Name, std::string_view Args)> FormulaFunctionHandler;
+    // Names of those functions whose value may change on every call (computed on
+    // every recalculation).
+    std::function<bool(std::string_view UpperName)> IsVolatileFormulaFunction;
 
     // ---------------------------------------------------------------- published properties
     bool AlwaysDrawFocus() const { return alwaysDrawFocus_; }
@@ -527,6 +550,7 @@ private:
     friend class TUndoRecorder;
     friend class TUndoGuard;
     friend class TEditorSession;
+    friend class TFormulaCells;
     // The grid unit's own code and tests reach the writable model through it.
     friend struct TGridInternals;
     std::unique_ptr<TUndoRecorder> undoRecorder_;
@@ -699,7 +723,8 @@ private:
     TExtentArray tabStops_;
     TExtentArray rowSizing_;
 
-    // Owned objects.
+    // Owned objects. The formula cells outlive the model that tells them of changes.
+    std::unique_ptr<TFormulaCells> formulas_;
     std::unique_ptr<TCellModel> cellModel_;
     // The mouse gesture under way and its XOR figure (grid/interaction/MouseGesture.h).
     std::unique_ptr<TMouseGesture> gesture_;

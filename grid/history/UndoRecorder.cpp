@@ -2,6 +2,7 @@
 // before- and after-images from the cell model's change hook, and the structural
 // entries of the operations that move cells (see UndoRecorder_p.h).
 #include "grid/history/UndoRecorder_p.h"
+#include "grid/formulas/FormulaCells_p.h"
 
 #include <algorithm>
 #include <exception>
@@ -29,22 +30,27 @@ private:
 // ---------------------------------------------------------------- guard
 
 TUndoGuard::TUndoGuard(TCustomTavoGrid& Grid)
-    : recorder_(*Grid.undoRecorder_), engaged_(false), exceptions_(0) {
+    : grid_(Grid), recorder_(*Grid.undoRecorder_), engaged_(false), exceptions_(0) {
     Grid.CloseEditorForChange();
     engaged_ = recorder_.Engaged();
     exceptions_ = engaged_ ? std::uncaught_exceptions() : 0;
     if (engaged_) recorder_.Begin();
+    Grid.formulas_->BeginAction();
 }
 
 TUndoGuard::TUndoGuard(TCustomTavoGrid& Grid, TCellCoord Focus)
-    : recorder_(*Grid.undoRecorder_), engaged_(false), exceptions_(0) {
+    : grid_(Grid), recorder_(*Grid.undoRecorder_), engaged_(false), exceptions_(0) {
     Grid.CloseEditorForChange();
     engaged_ = recorder_.Engaged();
     exceptions_ = engaged_ ? std::uncaught_exceptions() : 0;
     if (engaged_) recorder_.Begin(&Focus);
+    Grid.formulas_->BeginAction();
 }
 
 TUndoGuard::~TUndoGuard() {
+    // The formula cells follow the action's changes inside its step, so that undo
+    // puts their values back with the cells they read.
+    grid_.formulas_->EndAction();
     if (!engaged_) return;
     if (std::uncaught_exceptions() > exceptions_) recorder_.Abort();
     else recorder_.End();

@@ -133,6 +133,7 @@ public:
     TUndoGuard& operator=(const TUndoGuard&) = delete;
 
 private:
+    TCustomTavoGrid& grid_;
     TUndoRecorder& recorder_;
     bool engaged_;
     int exceptions_;

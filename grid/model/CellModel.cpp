@@ -41,6 +41,7 @@ TCellModel::~TCellModel() {
     // A resize still pending when the grid dies is taken back, so that every
     // detached record is disposed with its column; nobody is told any more.
     OnChange = nullptr;
+    OnChanged = nullptr;
     RollbackResize();
 }
 

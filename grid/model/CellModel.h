@@ -89,6 +89,9 @@ public:
     int32_t RowCount() const { return store_->Count() > 0 ? store_->Items(0).Count() : 0; }
 
     TCellChangeHook OnChange;
+    // Told the rectangle of every change after it, like OnChange's After; the grid's
+    // formula cells follow the cells with it. It must not change cells itself.
+    std::function<void(const TCellRange& Range)> OnChanged;
 
     // ------------------------------------------------------------ reading
     // Raise EListError "List index out of bounds (%d)" outside the store.
@@ -231,6 +234,7 @@ private:
     struct TLineMap;
     void Announce(TCellChangePhase Phase, const TCellRange& Range) const {
         if (OnChange) OnChange(Phase, Range);
+        if (Phase == TCellChangePhase::After && OnChanged) OnChanged(Range);
     }
     // For the steps that cannot fail (commit, rollback): a hook that raises there is ignored.
     void AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept;

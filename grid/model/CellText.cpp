@@ -10,6 +10,7 @@
 
 #include "grid/TavoGrid.h"
 #include "grid/history/UndoRecorder_p.h"
+#include "grid/formulas/FormulaCells_p.h"
 #include "platform/Application.h"
 #include "platform/runtime/RunTime.h"
 
@@ -30,7 +31,11 @@ std::string FormatNumberText(std::string_view S, int IntLength, int DecLength, b
                              bool ThousandSep) {
     std::string t = StripThousandSeparators(S);
     if (t.empty() || t == "-") return {};
-    double v = StrToFloat(t);
+    return FormatNumberValue(StrToFloat(t), IntLength, DecLength, TrailingZero, ZeroNull, ThousandSep);
+}
+
+std::string FormatNumberValue(double v, int IntLength, int DecLength, bool TrailingZero, bool ZeroNull,
+                              bool ThousandSep) {
     if (v == 0 && ZeroNull) return {};
     // The width only pads with blanks that the final trim removes; no fixed-notation
     // double is longer than about 330 characters, so a bound of 1024 changes no
@@ -99,6 +104,25 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
     // A host writing the text of the editor's cell ends the session first.
     editorSession_.CloseIfTouched(CellSpan(ACol, ARow));
     const TCellInfo& c = CellAt(ACol, ARow);
+    if (ACol > 0 && ARow > 0 && formulas_->TakesFormulas(c)) {
+        // A formula is kept as the back text and shows its value; another text that
+        // the cell accepts ends it (a refused one leaves the formula as it was).
+        if (S.starts_with('=')) {
+            if (c.BackText != S) cellModel_->SetBackText(ACol, ARow, TText(S));
+            formulas_->Flush();
+            if (OnSetForeText) OnSetForeText(this, ACol, ARow, cellModel_->HostText(ACol, ARow, true));
+            return;
+        }
+        if (c.BackText.view().starts_with('=')) {
+            std::string value;
+            const char* rejection = nullptr;
+            if (!NormaliseForeText(c, S, value, rejection)) {
+                ShowErrorBox(CellMessagePrefix(ACol, ARow) + rejection);
+                return;
+            }
+            cellModel_->SetBackText(ACol, ARow, TText());
+        }
+    }
     if (c.ForeText != S) {
         std::string value;
         const char* rejection = nullptr;
@@ -110,6 +134,8 @@ void TCustomTavoGrid::SetForeText(int32_t ACol, int32_t ARow, std::string_view S
         cellModel_->SetForeText(ACol, ARow, TText(value));
         if (c.ShowForeText) RepaintRange(CellSpan(ACol, ARow));
     }
+    // Formulas reading the cell follow (at the end of the action, when inside one).
+    formulas_->FlushIfIdle();
     // The handler gets the stored text itself and may change it directly, as a host
     // writing into the record.
     // (HostText: a text is not indexed, so this hand-over is not logged as a host's
@@ -123,6 +149,7 @@ void TCustomTavoGrid::SetBackText(int32_t ACol, int32_t ARow, std::string_view S
     if (c.BackText != S) {
         cellModel_->SetBackText(ACol, ARow, TText(S));
         if (!c.ShowForeText) RepaintRange(CellSpan(ACol, ARow));
+        formulas_->FlushIfIdle();
     }
     if (OnSetBackText) OnSetBackText(this, ACol, ARow, cellModel_->HostText(ACol, ARow, false));
 }
@@ -139,7 +166,9 @@ void TCustomTavoGrid::GetCellEditText(int32_t ACol, int32_t ARow, std::string& V
     const TCellInfo& c = CellAt(ACol, ARow);
     const TCellRange area = CellSpan(ACol, ARow);
     const TCellInfo& master = CellAt(area.Left, area.Top);
-    Value = c.ShowForeText ? master.ForeText.str() : master.BackText.str();
+    // A formula cell is edited as its formula.
+    const bool formula = c.ShowForeText && formulas_->IsFormulaCell(area.Left, area.Top);
+    Value = c.ShowForeText && !formula ? master.ForeText.str() : master.BackText.str();
     if (OnGetEditText) OnGetEditText(this, ACol, ARow, Value);
 }
 
@@ -160,7 +189,8 @@ void TCustomTavoGrid::SetCellEditText(int32_t ACol, int32_t ARow, const std::str
     const int32_t editCol = area.Left, editRow = area.Top;
     const TCellInfo& c = CellAt(editCol, editRow);
     if (c.ShowForeText) {
-        if (text != c.ForeText) SetForeText(editCol, editRow, text);
+        // A formula cell shows its value: a text equal to the value still replaces the formula.
+        if (text != c.ForeText || formulas_->IsFormulaCell(editCol, editRow)) SetForeText(editCol, editRow, text);
     } else if (text != c.BackText) {
         SetBackText(editCol, editRow, text);
     }

@@ -18,6 +18,9 @@ std::string StripThousandSeparators(std::string_view S);
 // Formats a number text by a cell's number rules; raises EConvertError when S is not a number.
 std::string FormatNumberText(std::string_view S, int IntLength, int DecLength, bool TrailingZero, bool ZeroNull,
                              bool ThousandSep);
+// The same rules applied to a number (a formula's value).
+std::string FormatNumberValue(double V, int IntLength, int DecLength, bool TrailingZero, bool ZeroNull,
+                              bool ThousandSep);
 
 // Message boxes: caption "提示" with the information or error icon and OK;
 // AskConfirm: caption "询问", question icon, OK and Cancel, Cancel the default

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "grid/TavoGrid.h"
+#include "grid/formulas/FormulaCells_p.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/structure/BlockFormat.h"
 #include "grid/structure/ClipboardExchange.h"
@@ -258,6 +259,8 @@ void TCustomTavoGrid::PasteCells(TCellCoord DestCell) {
         return;
     }
     LoadBlock(dest, lmInsideBlock);
+    // Pasted formulas' relative references move by the distance from where they were copied.
+    formulas_->CellsCopied(dest, dest.Left - srcTopLeft.X, dest.Top - srcTopLeft.Y);
     ClearBlock();
     SetSelectedRange(dest);
     RepaintRange(SelectedRange());

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "grid/TavoGrid.h"
+#include "grid/formulas/FormulaCells_p.h"
+#include "sheet/FormulaAdjust.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
@@ -119,6 +121,9 @@ void TCustomTavoGrid::FillCells(TCellRange Source, int32_t Distance, int32_t Dir
         const TCellInfo& src = block[static_cast<size_t>(dc) * static_cast<size_t>(h) + static_cast<size_t>(dr)];
         CopyCellInfo(src, Info);
         const int32_t mx = ACol - (Source.Left + dc), my = ARow - (Source.Top + dr);
+        // A filled formula's relative references move with it.
+        if (formulas_->TakesFormulas(Info) && Info.BackText.view().starts_with('='))
+            Info.BackText = "=" + OffsetFormulaRefs(Info.BackText.view().substr(1), mx, my);
         Info.MergeArea = {src.MergeArea.Left + mx, src.MergeArea.Top + my, src.MergeArea.Right + mx,
                           src.MergeArea.Bottom + my};
     });

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "grid/TavoGrid.h"
+#include "grid/formulas/FormulaCells_p.h"
+#include "sheet/FormulaAdjust.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
@@ -66,6 +68,9 @@ bool TCustomTavoGrid::CopyMoveCells(TCellRange Source, int32_t DeltaCol, int32_t
                                      static_cast<size_t>(ARow - dest.Top)];
         CopyCellInfo(src, Info);
         Info.MergeArea = Shifted(src.MergeArea, DeltaCol, DeltaRow);
+        // A copied formula's relative references move with it; a moved one keeps them.
+        if (!Move && formulas_->TakesFormulas(Info) && Info.BackText.view().starts_with('='))
+            Info.BackText = "=" + OffsetFormulaRefs(Info.BackText.view().substr(1), DeltaCol, DeltaRow);
     });
     RepaintRange(dest);
     const TCellRange newSel = Shifted(selection_.Range(), DeltaCol, DeltaRow);

@@ -12,6 +12,7 @@
 
 #include "grid/AutoUpdateOff.h"
 #include "grid/TavoGrid.h"
+#include "grid/formulas/FormulaCells_p.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "grid/model/CellText.h"
 #include "grid/structure/Structure_p.h"
@@ -88,8 +89,11 @@ bool TCustomTavoGrid::ShiftCellsGuarded(const TCellRange& Range, bool Vertical, 
         for (const TCellRange& a : torn) SplitCells(a);
     }
     // 4-7. Save, load n lines on (or back), reset what is left behind.
+    formulas_->Flush();  // the formulas known are the grid's before the move
     if (Insert) undoRecorder_->Shift(first, last, lo, n, Vertical);
     else undoRecorder_->Shift(first, last, hi + 1, -n, Vertical);
+    // Formulas follow the cells they read.
+    formulas_->CellsShifted(lo, Insert ? n : -n, Vertical, first, last);
     // 8. Repaint the band from the range to the end.
     RepaintRange(Vertical ? TCellRange{Range.Left, Range.Top, Range.Right, rowCount_ - 1}
                           : TCellRange{Range.Left, Range.Top, colCount_ - 1, Range.Bottom});
@@ -124,6 +128,7 @@ void TCustomTavoGrid::DeleteCellDown(TCellRange Range) {
 
 void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     TAutoUpdateOff batch(*this);  // the host's AutoUpdate comes back at the end
+    formulas_->Flush();           // the formulas known are the grid's before the move
     const int32_t at = Rows ? Range.Top : Range.Left;
     const int32_t n = Rows ? Range.Bottom - Range.Top + 1 : Range.Right - Range.Left + 1;
     const TCellRange saved = selection_.Range();
@@ -135,6 +140,7 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     // Inserting at the new end (or before it) moves the lines after the insertion
     // point; rows leave column 0, the row titles, in place.
     undoRecorder_->Lines(true, at, n, Rows, Rows ? 1 : 0);
+    formulas_->LinesMoved(at, n, Rows);
     selection_.SetRange(saved);
 }
 
@@ -161,12 +167,14 @@ void TCustomTavoGrid::InsertCol(TCellRange Range) {
 }
 
 void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
+    formulas_->Flush();  // the formulas known are the grid's before the move
     const int32_t at = Rows ? Range.Top : Range.Left;
     const int32_t n = Rows ? Range.Bottom - Range.Top + 1 : Range.Right - Range.Left + 1;
     const TCellRange saved = selection_.Range();
     // Areas across the deleted lines are shortened, those inside them go; the last n
     // lines become fresh cells, so the count setter may drop them.
     undoRecorder_->Lines(false, at, n, Rows, Rows ? 1 : 0);
+    formulas_->LinesMoved(at, -n, Rows);
     if (Rows) SetRowCount(rowCount_ - n);
     else SetColCount(colCount_ - n);
     RepaintGrid();

@@ -150,7 +150,10 @@ TEST_F(CellTextTest, FrontTextIsValidatedAndStoredInItsCanonicalForm) {
     };
     const Case cases[] = {
         {dsText, " anything 12a ", " anything 12a "},
-        {dsFormula, "=A1+1", "=A1+1"},
+        // A formula cell shows the value of a text beginning with "=" (its back text
+        // keeps the formula); another text stays as it is.
+        {dsFormula, "=A1+1", "1"},
+        {dsFormula, "A1+1", "A1+1"},
         {dsNumber, "1,234.5", "1234.5"},
         {dsNumber, "-", ""},
         {dsDate, "2024/1/5", "2024-01-05"},
