@@ -10,20 +10,15 @@
 // which keeps the merged-area index; the undo history is cleared, since the
 // steps it holds belong to the sheet that was there before.
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <new>
 #include <ostream>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "files/NativeFormat.h"
+#include "files/ReplaceFile.h"
 #include "grid/AutoUpdateOff.h"
 #include "grid/GridInternals_p.h"
 #include "grid/TavoGrid.h"
@@ -127,44 +122,7 @@ void TCustomTavoGrid::LoadFromStream(std::istream& Stream) {
     SetUndoLimit(limit);
 }
 
-void TCustomTavoGrid::SaveToFile(const std::string& Path) {
-    namespace fs = std::filesystem;
-    const std::string bytes = NativeImage(*this);
-    // A new file beside the old one, renamed over it only once it is whole on disk.
-    std::string temp = Path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) throw ESheetFileError(Path + ": cannot create a file beside it: " + std::strerror(errno));
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    int err = 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    // The new file takes the old one's permissions, or the usual ones for a new file.
-    struct stat st {};
-    if (!err) {
-        if (::stat(Path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-        else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-        }
-    }
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && std::rename(temp.c_str(), Path.c_str()) != 0) err = errno;
-    if (err) {
-        std::remove(temp.c_str());
-        throw ESheetFileError(Path + ": " + std::strerror(err));
-    }
-}
+void TCustomTavoGrid::SaveToFile(const std::string& Path) { ReplaceFileContents(Path, NativeImage(*this)); }
 
 void TCustomTavoGrid::LoadFromFile(const std::string& Path) {
     std::ifstream in(Path, std::ios::binary);

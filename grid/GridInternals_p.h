@@ -13,6 +13,12 @@ namespace tavo {
 struct TGridInternals {
     static TCellModel& Model(const TCustomTavoGrid& Grid) { return *Grid.cellModel_; }
     static TCells& Store(const TCustomTavoGrid& Grid) { return Grid.cellModel_->Store(); }
+    // Ends the editor before a change that replaces the cells: a valid text is
+    // stored, another dropped, and editor mode ends.
+    static void CloseEditor(TCustomTavoGrid& Grid) {
+        Grid.CloseEditorForChange();
+        Grid.HideInplaceEditor();
+    }
     // Puts a whole width (Rows: height) array in place, as a sheet file brings it;
     // empty Values: no array, every cell at the default extent. Values holds one
     // extent per cell of the axis.
