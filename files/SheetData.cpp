@@ -40,8 +40,14 @@ void Apply(TCustomTavoGrid& Grid, const TSheetData& D) {
     Grid.SetFixedRows(0);
     Grid.SetFixedCols(D.FixedCols);
     Grid.SetFixedRows(D.FixedRows);
-    TGridInternals::SetExtents(Grid, false, D.ColWidths);
-    TGridInternals::SetExtents(Grid, true, D.RowHeights);
+    auto extents = [](std::vector<int32_t> V, int32_t Default) {
+        for (int32_t& v : V)
+            if (v == GridDefaultExtent) v = Default;
+        if (std::all_of(V.begin(), V.end(), [&](int32_t v) { return v == Default; })) V.clear();
+        return V;
+    };
+    TGridInternals::SetExtents(Grid, false, extents(D.ColWidths, Grid.DefaultColWidth()));
+    TGridInternals::SetExtents(Grid, true, extents(D.RowHeights, Grid.DefaultRowHeight()));
     std::vector<size_t> cursor;
     for (int32_t top = 1; top < D.RowCount; top += BandRows) {
         const int32_t bottom = std::min(D.RowCount - 1, top + BandRows - 1);

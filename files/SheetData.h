@@ -19,6 +19,9 @@ class TCustomTavoGrid;
 // small file must not make the reader build a grid of tens of gigabytes.
 inline constexpr uint64_t MaxSheetCells = uint64_t{64} << 20;
 
+// An extent in TSheetData that takes the grid's DefaultColWidth or DefaultRowHeight.
+inline constexpr int32_t GridDefaultExtent = INT32_MIN;
+
 struct TSheetCell {
     int32_t Col = 0;      // 1 .. ColCount - 1
     uint32_t Format = 0;  // index into TSheetData::Formats; 0: a fresh cell of the grid
@@ -30,7 +33,7 @@ struct TSheetData {
     int32_t RowCount = 2;
     int32_t FixedCols = 0;
     int32_t FixedRows = 0;
-    std::vector<int32_t> ColWidths;   // empty, or one pixel extent per column (negative: hidden)
+    std::vector<int32_t> ColWidths;   // empty, or one pixel extent per column (-1: hidden; GridDefaultExtent)
     std::vector<int32_t> RowHeights;  // empty, or one per row
     std::vector<TCellRange> Merges;   // data cells, not overlapping
     // Formats[k] for k >= 1: every field of a record but the merged area and the
