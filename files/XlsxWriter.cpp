@@ -94,8 +94,10 @@ public:
     void Cell(int32_t c, int32_t r, const TCellInfo& I, bool Fresh) {
         const lxw_row_t row = static_cast<lxw_row_t>(r - 1);
         const lxw_col_t col = static_cast<lxw_col_t>(c - 1);
-        lxw_format* f = Fresh ? nullptr : FormatOf(I);
+        // A fresh cell with a text takes its format too: the workbook's own default
+        // (Calibri 11) is not the grid's.
         const TText& text = ShownText(I);
+        lxw_format* f = Fresh && text.empty() ? nullptr : FormatOf(I);
         if (text.empty()) {
             if (f) Check(worksheet_write_blank(sheet_, row, col, f), "cell");
             return;
