@@ -233,7 +233,7 @@ TStyles ReadStyles(TXlsxPackage& P, const std::string& Part, const TCellInfo& Ba
             xlsx::TValueKind kind = numFmt == 0 ? xlsx::TValueKind::Text : xlsx::KindOfFormat(numFmt, code);
             // Only plain number formats make number cells; percentages, scientific
             // and currency formats are shown as text.
-            if (kind == xlsx::TValueKind::Number && code.find_first_not_of("#0,.") != std::string::npos)
+            if (kind == xlsx::TValueKind::Number && (code.empty() || code.find_first_not_of("#0,.") != std::string::npos))
                 kind = xlsx::TValueKind::Text;
             f.DataStyle = kind == xlsx::TValueKind::Number ? dsNumber
                           : kind == xlsx::TValueKind::Date ? dsDate

@@ -151,6 +151,15 @@ TEST_F(XlsxTest, SharedStringsRichTextAndBooleans) {
     EXPECT_EQ(g.ForeText(3, 2), "TRUE");
     EXPECT_EQ(g.ForeText(4, 2), "0.5");
     EXPECT_EQ(g.RowCount(), 3);
+    // Built-in formats other than the plain numbers (here 9, "0%") keep the value as text.
+    TTavoGrid h(nullptr);
+    ReadXlsx(h, Workbook("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.25</v></c><c r=\"B1\" s=\"2\"><v>3.14159</v></c>"
+                         "</row></sheetData>",
+                         "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"9\"/><xf numFmtId=\"2\"/></cellXfs>"));
+    EXPECT_EQ(h.ForeText(1, 1), "0.25");
+    EXPECT_EQ(h.CellAt(1, 1).DataStyle, dsText);
+    EXPECT_EQ(h.CellAt(2, 1).DataStyle, dsNumber);
+    EXPECT_EQ(h.ForeText(2, 1), "3.14");
     EXPECT_EQ(g.ColCount(), 5);
 }
 
