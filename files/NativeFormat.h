@@ -22,7 +22,7 @@
 // A new format goes into the cache slot after the last one filled (FormatSlots
 // slots, round robin), on writing and on reading alike. Integers are little-endian.
 //
-// A sheet of default cells is a handful of runs, so it costs a few hundred bytes
+// A sheet of default cells is a handful of runs, so it costs under a kilobyte
 // whatever its size; a sheet of short distinct texts costs about their bytes plus
 // four per cell.
 #pragma once
