@@ -3,6 +3,7 @@
 // a program would use at run time, wires the handlers and then runs FormCreate,
 // as the form's OnCreate runs after its parts exist.
 #include "demo/Unit1.h"
+#include "demo/SheetFileButtons.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +192,10 @@ std::vector<std::string> TForm1::MemoLines() const {
     return lines;
 }
 
-std::unique_ptr<TForm1> CreateForm1() { return std::make_unique<TForm1>(); }
+std::unique_ptr<TForm1> CreateForm1() {
+    auto form = std::make_unique<TForm1>();
+    AddSheetFileButtons(*form);  // 打开 / 保存 and file drop (SheetFileButtons.cpp)
+    return form;
+}
 
 }  // namespace tavo::demo

@@ -274,7 +274,62 @@ int64_t ConvertValue(const TPublished& D, const TReader::Property& P) {
     BadValue(P, "invalid property value");
 }
 
+// The properties a sheet file leaves to the form the grid sits on: its name and
+// place, whether it is shown and reached by Tab, and the host's switches for
+// repainting and for keeping an undo history.
+bool PlacesTheControl(std::string_view Name) {
+    constexpr std::string_view host[] = {"Name", "Left", "Top", "Width", "Height", "Visible",
+                                         "Enabled", "TabStop", "AutoUpdate", "UndoLimit"};
+    for (std::string_view h : host)
+        if (h == Name) return true;
+    return false;
+}
+
 }  // namespace
+
+std::string TCustomTavoGrid::WriteSheetProperties() {
+    TWriter writer;
+    for (const TPublished& p : PublishedProperties()) {
+        if (PlacesTheControl(p.Name)) continue;
+        if (p.Kind == TKind::String) {
+            std::string v = p.GetText(*this);
+            if (!p.DefaultText || v != *p.DefaultText) writer.WriteString(p.Name, v);
+            continue;
+        }
+        int64_t v = p.Get(*this);
+        // DefaultRowHeight is declared 30 while a new grid has 40: written always,
+        // so that a sheet comes back with the height it was saved with.
+        if (p.Default && v == *p.Default && p.Name != "DefaultRowHeight") continue;
+        writer.WriteProperty(p.Name, ValueText(p, v));
+    }
+    return writer.Text();
+}
+
+void TCustomTavoGrid::ReadSheetProperties(std::string_view Text) {
+    TReader reader(Text);
+    std::vector<const TReader::Property*> given(PublishedProperties().size(), nullptr);
+    for (const TReader::Property& p : reader.Properties()) {
+        const TPublished* d = FindPublished(p.Name);
+        if (!d || PlacesTheControl(d->Name))
+            throw EReadError("Line " + std::to_string(p.Line) + ": property " + p.Name + " is not a sheet property");
+        given[static_cast<size_t>(d - PublishedProperties().data())] = &p;
+    }
+    // Every sheet property in the table's order, the ones the text leaves out at
+    // their declared defaults, assigned by ReadComponent (all or nothing).
+    TWriter full;
+    for (size_t k = 0; k < PublishedProperties().size(); ++k) {
+        const TPublished& d = PublishedProperties()[k];
+        if (PlacesTheControl(d.Name)) continue;
+        const TReader::Property* p = given[k];
+        if (d.Kind == TKind::String) {
+            full.WriteString(d.Name, p ? TReader::ToString(*p) : std::string(d.DefaultText.value_or("")));
+            continue;
+        }
+        if (!p && !d.Default) continue;  // no declared default: stays as it is
+        full.WriteProperty(d.Name, ValueText(d, p ? ConvertValue(d, *p) : *d.Default));
+    }
+    ReadComponent(full.Text());
+}
 
 std::string TCustomTavoGrid::WriteComponent() {
     TWriter writer;

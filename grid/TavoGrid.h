@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -471,6 +472,27 @@ public:
     std::string WriteComponent();
     void ReadComponent(std::string_view Text);
     void DefineProperties(TFiler& Filer) override;
+    // The sheet's own properties for sheet files: the published ones that differ from
+    // their declared defaults (DefaultRowHeight always), without those that place the
+    // control on its form (Name, Left, Top, Width, Height, Visible, Enabled, TabStop)
+    // and the host's AutoUpdate and UndoLimit, and without ColWidths and RowHeights.
+    // ReadSheetProperties gives every sheet property the text leaves out its declared
+    // default; it is all or nothing, as ReadComponent is.
+    std::string WriteSheetProperties();
+    void ReadSheetProperties(std::string_view Text);
+
+    // ---------------------------------------------------------------- sheet files (files/NativeFile.cpp)
+    // The native sheet file: every record with both texts and every format, merged
+    // areas, widths and heights (hidden ones too), the sheet properties (fixed rows and
+    // columns and the cell defaults among them) and the page settings. Loading is all or
+    // nothing: a file that is not a sheet file, is newer than this program or is damaged
+    // raises ESheetFileError naming the place, and the grid stays exactly as it was. A
+    // load closes the editor and clears the undo history. SaveToFile writes a new file
+    // next to Path and renames it over Path, so a failure half way leaves the old file.
+    void SaveToFile(const std::string& Path);
+    void LoadFromFile(const std::string& Path);
+    void SaveToStream(std::ostream& Stream);
+    void LoadFromStream(std::istream& Stream);
 
     // ---------------------------------------------------------------- events
     TDrawCellEvent OnDrawCell;
