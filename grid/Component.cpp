@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grid/Cursors.h"
+#include "grid/access/AccessEvents.h"
 #include "grid/interaction/InplaceEditor.h"
 #include "grid/interaction/MouseGesture.h"
 #include "grid/TavoGrid.h"
@@ -51,6 +52,7 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomTavoGrid::~TCustomTavoGrid() {
+    SetAccessListener(nullptr);
     inplaceEditor_.reset();
     cellModel_.reset();
     undoRecorder_.reset();
@@ -79,6 +81,7 @@ void TCustomTavoGrid::CreateParams(TCreateParams& Params) {
 void TCustomTavoGrid::InitCurrentCell() {
     topLeftCell_ = {fixedCols_ + 1, fixedRows_ + 1};
     selection_.Reset(SelectionBounds());
+    AccessStateChanged();
 }
 
 // ---------------------------------------------------------------- setters

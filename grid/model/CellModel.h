@@ -89,6 +89,9 @@ public:
     int32_t RowCount() const { return store_->Count() > 0 ? store_->Items(0).Count() : 0; }
 
     TCellChangeHook OnChange;
+    // Told the changed rectangle after each change, for readers that follow the cells
+    // (a screen reader's bridge); empty unless one is attached.
+    std::function<void(const TCellRange& Range)> OnChanged;
 
     // ------------------------------------------------------------ reading
     // Raise EListError "List index out of bounds (%d)" outside the store.
@@ -231,6 +234,7 @@ private:
     struct TLineMap;
     void Announce(TCellChangePhase Phase, const TCellRange& Range) const {
         if (OnChange) OnChange(Phase, Range);
+        if (OnChanged && Phase == TCellChangePhase::After) OnChanged(Range);
     }
     // For the steps that cannot fail (commit, rollback): a hook that raises there is ignored.
     void AnnounceQuietly(TCellChangePhase Phase, const TCellRange& Range) const noexcept;

@@ -135,6 +135,7 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     // Inserting at the new end (or before it) moves the lines after the insertion
     // point; rows leave column 0, the row titles, in place.
     undoRecorder_->Lines(true, at, n, Rows, Rows ? 1 : 0);
+    AccessLinesChanged(Rows, at, n);
     selection_.SetRange(saved);
 }
 
@@ -167,6 +168,7 @@ void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
     // Areas across the deleted lines are shortened, those inside them go; the last n
     // lines become fresh cells, so the count setter may drop them.
     undoRecorder_->Lines(false, at, n, Rows, Rows ? 1 : 0);
+    AccessLinesChanged(Rows, at, -n);
     if (Rows) SetRowCount(rowCount_ - n);
     else SetColCount(colCount_ - n);
     RepaintGrid();
