@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "grid/TavoGrid.h"
+#include "platform/qt/GridAccessible.h"
 #include "platform/qt/QtPlatform.h"
 
 using namespace tavo;
@@ -71,7 +72,10 @@ void AttachClient(TTavoGrid& G) {
         return true;
     }();
     (void)active;
-    QAccessible::queryAccessibleInterface(qt::WidgetOf(G));
+    // Offscreen Qt has no platform bridge to deliver events to the handler: the
+    // bridge's own event hook plays the reader there.
+    auto* table = static_cast<qt::GridAccessible*>(QAccessible::queryAccessibleInterface(qt::WidgetOf(G)));
+    if (!QAccessible::isActive()) table->OnEvent = ReadLikeAScreenReader;
 }
 
 void BM_FocusMove(benchmark::State& state) {
