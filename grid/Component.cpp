@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grid/Cursors.h"
+#include "grid/access/AccessEvents.h"
 #include "grid/interaction/InplaceEditor.h"
 #include "grid/interaction/MouseGesture.h"
 #include "grid/TavoGrid.h"
@@ -44,7 +45,11 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     RegisterGridCursors();
     cellModel_ = std::make_unique<TCellModel>(*this, colCount_, rowCount_);
     formulas_ = std::make_unique<TFormulaCells>(*this);
-    cellModel_->OnChanged = [this](const TCellRange& Range) { formulas_->Changed(Range); };
+    // Formula cells follow every change; a screen reader's bridge only while one listens.
+    cellModel_->OnChanged = [this](const TCellRange& Range) {
+        formulas_->Changed(Range);
+        if (accessNotifier_) accessNotifier_->CellsChanged(Range);
+    };
     undoRecorder_ = std::make_unique<TUndoRecorder>(*this);
     contextMenu_ = std::make_unique<TPopupMenu>(nullptr);
     BuildPopupMenu();
@@ -54,6 +59,7 @@ TCustomTavoGrid::TCustomTavoGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomTavoGrid::~TCustomTavoGrid() {
+    SetAccessListener(nullptr);
     inplaceEditor_.reset();
     cellModel_.reset();
     undoRecorder_.reset();
@@ -82,6 +88,7 @@ void TCustomTavoGrid::CreateParams(TCreateParams& Params) {
 void TCustomTavoGrid::InitCurrentCell() {
     topLeftCell_ = {fixedCols_ + 1, fixedRows_ + 1};
     selection_.Reset(SelectionBounds());
+    AccessStateChanged();
 }
 
 // ---------------------------------------------------------------- setters

@@ -40,6 +40,8 @@
 namespace tavo {
 
 class TInplaceEdit;
+class TAccessNotifier;
+class IAccessListener;
 class TMouseGesture;
 struct TGestureFigure;
 class TTavoGridPageInfo;
@@ -461,10 +463,19 @@ public:
     // past the last: the last page) and fires AfterSetCellProp when it closes with OK
     // (cellprop/CellFormatDialog.cpp).
     void ShowCellFormatDialog(int32_t PageIndex);
+    // Pops the context menu up at the focused cell, enabled as for a right-click there
+    // (the Menu key and Shift+F10); nothing without ShowPopup.
+    void PopupContextMenuAtFocus();
     void SetCellFormatPage(int32_t Value) { cellFormatPage_ = Value; }
     TTavoGridOptions DesignSizingOptions() const { return designSizingOptions_; }
     bool StoreExtents() const { return storeExtents_; }
     const TCharArray& BlockBuffer() const { return blockBuffer_; }
+
+    // ---------------------------------------------------------------- accessibility (grid/access/)
+    // The listener of a screen reader's bridge (null: none). The grid makes a notifier
+    // only while one is attached; without it every announcement is one null test.
+    void SetAccessListener(IAccessListener* Listener);
+    TAccessNotifier* AccessNotifier() const { return accessNotifier_.get(); }
 
     // ---------------------------------------------------------------- streaming
     // Writes the published properties that differ from their declared defaults, then
@@ -754,6 +765,10 @@ private:
     std::unique_ptr<TPopupMenu> contextMenu_;
     std::unique_ptr<TTavoGridPageInfo> pageInfo_;
     TPageDrawInfoList pageDrawInfos_;
+    std::unique_ptr<TAccessNotifier> accessNotifier_;
+    // Tells the notifier, when there is one, that focus, selection or scrolling moved.
+    void AccessStateChanged();
+    void AccessLinesChanged(bool Rows, int32_t Index, int32_t Count);
 };
 
 // The component a host places on a form: publishes the properties and events.

@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -57,6 +59,8 @@ public:
         pages_ = new QTabWidget(this);
         pages_->setObjectName("PageCtlCellProp");
         pages_->setGeometry(8, 8, 425, 297);
+        // Ctrl+Tab and Ctrl+Shift+Tab turn the pages; the tab bar is read by this name.
+        pages_->tabBar()->setAccessibleName(QString::fromUtf8("页面"));
         BuildTypePage(AddPage("TabSheetCellType", 0));
         BuildAlignPage(AddPage("TabSheetAlign", 1));
         BuildFontPage(AddPage("TabSheetFont", 2));
@@ -75,6 +79,7 @@ public:
             form_.BtnCancelClick();
             done(form_.ModalResult);
         });
+        NameByLabels();
         Refresh();
     }
 
@@ -90,6 +95,18 @@ private:
         page->setObjectName(Name);
         pages_->addTab(page, ToQString(form_.PageCaptions[static_cast<size_t>(Index)]));
         return page;
+    }
+
+    // A control a label stands by (its buddy) is read by the label's caption without
+    // its accelerator; item views do not look for their label, so each is told it.
+    void NameByLabels() {
+        for (QLabel* l : findChildren<QLabel*>()) {
+            QWidget* b = l->buddy();
+            if (!b || !b->accessibleName().isEmpty()) continue;
+            QString name = l->text();
+            name.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(QLatin1Char('&'));
+            b->setAccessibleName(name.trimmed());
+        }
     }
 
     QLabel* Label(QWidget* Page, const std::string& Text, int X, int Y, const char* Name = nullptr) {
@@ -131,7 +148,7 @@ private:
         return w;
     }
 
-    void Combo(QWidget* Page, TListControl& L, const char* Name, int X, int Y, int Width,
+    QComboBox* Combo(QWidget* Page, TListControl& L, const char* Name, int X, int Y, int Width,
                std::function<void(TFormCellProp&, int32_t)> Change) {
         auto* c = new QComboBox(Page);
         c->setObjectName(Name);
@@ -144,9 +161,10 @@ private:
             Refresh();
         });
         combos_.push_back({c, &L});
+        return c;
     }
 
-    void Edit(QWidget* Page, TCellPropEdit Which, const char* Name, int X, int Y, int Width) {
+    QLineEdit* Edit(QWidget* Page, TCellPropEdit Which, const char* Name, int X, int Y, int Width) {
         auto* e = new QLineEdit(Page);
         e->setObjectName(Name);
         e->setGeometry(X, Y, Width, 20);
@@ -155,6 +173,7 @@ private:
             Refresh();
         });
         edits_.push_back({e, &form_.Edit(Which)});
+        return e;
     }
 
     QFrame* Panel(QWidget* Page, const char* Name, QRect At) {
@@ -180,20 +199,24 @@ private:
     }
 
     void BuildTypePage(QWidget* p) {
-        Label(p, "单元格类型", 16, 16, "LabelCellType");
-        List(p, form_.LbxCellType, "LbxCellType", {16, 40, 121, 81}, &TFormCellProp::LbxCellTypeClick);
-        Label(p, "示例", 160, 16, "LabelExample1");
+        // Every label names the control it stands by (its buddy), which is what a screen
+        // reader reads for that control; the number edits follow the captions' order.
+        Label(p, "单元格类型", 16, 16, "LabelCellType")
+            ->setBuddy(List(p, form_.LbxCellType, "LbxCellType", {16, 40, 121, 81}, &TFormCellProp::LbxCellTypeClick));
+        QLabel* example = Label(p, "示例", 160, 16, "LabelExample1");
         memo_ = new QPlainTextEdit(p);
+        example->setBuddy(memo_);
         memo_->setObjectName("MemoExample1");
         memo_->setGeometry(160, 40, 241, 81);
         memo_->setReadOnly(true);
+        memo_->setTabChangesFocus(true);  // Tab leaves the sample texts, as in every other control
         intro_ = Label(p, "", 16, 240, "LabelIntro1");
         numberLabels_[0] = Label(p, form_.LabelMaxLength.Caption, 16, 136, "LabelMaxLength");
-        Edit(p, edMaxLength, "EditMaxLength", 176, 133, 65);
+        numberLabels_[0]->setBuddy(Edit(p, edMaxLength, "EditMaxLength", 176, 133, 65));
         numberLabels_[1] = Label(p, form_.LabelIntLength.Caption, 88, 160, "LabelIntLength");
-        Edit(p, edIntLength, "EditIntLength", 176, 157, 65);
+        numberLabels_[1]->setBuddy(Edit(p, edIntLength, "EditIntLength", 176, 157, 65));
         numberLabels_[2] = Label(p, form_.LabelDecLength.Caption, 88, 184, "LabelDecLength");
-        Edit(p, edDecLength, "EditDecLength", 176, 181, 65);
+        numberLabels_[2]->setBuddy(Edit(p, edDecLength, "EditDecLength", 176, 181, 65));
         Check(p, form_.ChkBoxAllowNeg, "ChkBoxAllowNeg", 248, 136);
         Check(p, form_.ChkBoxThousandSep, "ChkBoxThousandSep", 248, 160);
         Check(p, form_.ChkBoxTrailingZero, "ChkBoxTrailingZero", 248, 184);
@@ -202,10 +225,10 @@ private:
 
     void BuildAlignPage(QWidget* p) {
         Label(p, "文本对齐", 16, 16);
-        Label(p, "水平对齐", 64, 40);
-        Combo(p, form_.CbxHAlign, "CbxHAlign", 64, 56, 145, &TFormCellProp::CbxHAlignChange);
-        Label(p, "垂直对齐", 64, 96);
-        Combo(p, form_.CbxVAlign, "CbxVAlign", 64, 112, 145, &TFormCellProp::CbxVAlignChange);
+        Label(p, "水平对齐", 64, 40)
+            ->setBuddy(Combo(p, form_.CbxHAlign, "CbxHAlign", 64, 56, 145, &TFormCellProp::CbxHAlignChange));
+        Label(p, "垂直对齐", 64, 96)
+            ->setBuddy(Combo(p, form_.CbxVAlign, "CbxVAlign", 64, 112, 145, &TFormCellProp::CbxVAlignChange));
         Label(p, "文本控制", 16, 144);
         Check(p, form_.ChkBoxAutoWordBreak, "ChkBoxAutoWordBreak", 64, 168);
         Check(p, form_.ChkBoxMerge, "ChkBoxMerge", 64, 192);
@@ -220,12 +243,16 @@ private:
         QLabel* size = Label(p, "字号(&S)", 328, 8);
         Edit(p, edFontSize, "EditFontSize", 328, 24, 73);
         size->setBuddy(edits_.back().first);
-        List(p, form_.LbxFontSize, "LbxFontSize", {328, 48, 73, 73}, &TFormCellProp::LbxFontSizeClick);
+        List(p, form_.LbxFontSize, "LbxFontSize", {328, 48, 73, 73}, &TFormCellProp::LbxFontSizeClick)
+            ->setAccessibleName(QString::fromUtf8("字号列表"));
         Check(p, form_.ChkBoxUnderLine, "ChkBoxUnderLine", 216, 128);
         QLabel* color = Label(p, "字体颜色(&C)", 16, 128);
         fontColor_ = Panel(p, "PanelFontColor", {16, 144, 73, 25});
-        color->setBuddy(ColorButton(p, "BtnSetFontColor", {96, 144, 25, 25}, form_.PanelFontColor,
-                                    &TFormCellProp::FontColorChosen));
+        fontColor_->setAccessibleName(QString::fromUtf8("字体颜色"));
+        QPushButton* chooseFont = ColorButton(p, "BtnSetFontColor", {96, 144, 25, 25}, form_.PanelFontColor,
+                                              &TFormCellProp::FontColorChosen);
+        chooseFont->setAccessibleName(QString::fromUtf8("选择字体颜色"));
+        color->setBuddy(chooseFont);
         auto* group = new QGroupBox(QString::fromUtf8("预览"), p);
         group->setGeometry(16, 176, 385, 89);
         auto* shadow = new QFrame(group);
@@ -233,6 +260,7 @@ private:
         PaintPanel(*shadow, clBlack);
         preview_ = new QLabel(QString::fromUtf8("中文字体 English"), group);
         preview_->setObjectName("PanelFontPreview1");
+        preview_->setAccessibleName(QString::fromUtf8("预览"));
         preview_->setGeometry(8, 16, 361, 61);
         preview_->setAlignment(Qt::AlignCenter);
         PaintPanel(*preview_, clWhite);
@@ -244,14 +272,16 @@ private:
         Check(p, form_.ChkBoxDrawRight, "ChkBoxDrawRight", 48, 72);
         Check(p, form_.ChkBoxDrawTop, "ChkBoxDrawTop", 48, 96);
         Check(p, form_.ChkBoxDrawBottom, "ChkBoxDrawBottom", 48, 120);
-        Label(p, "边框线宽", 232, 40);
-        Edit(p, edFrameSize, "EditFrameSize", 232, 64, 65);
+        Label(p, "边框线宽", 232, 40)->setBuddy(Edit(p, edFrameSize, "EditFrameSize", 232, 64, 65));
         Label(p, "点宽", 304, 67);
-        Label(p, "边框线型", 232, 88);
-        Combo(p, form_.CbxPenStyle, "CbxPenStyle", 232, 112, 121, nullptr);
-        Label(p, "背景颜色", 24, 168);
+        Label(p, "边框线型", 232, 88)->setBuddy(Combo(p, form_.CbxPenStyle, "CbxPenStyle", 232, 112, 121, nullptr));
+        QLabel* back = Label(p, "背景颜色", 24, 168);
         backColor_ = Panel(p, "PanelBackColor", {24, 192, 73, 25});
-        ColorButton(p, "BtnSetBackColor", {104, 192, 25, 25}, form_.PanelBackColor, &TFormCellProp::BackColorChosen);
+        backColor_->setAccessibleName(QString::fromUtf8("背景颜色"));
+        QPushButton* chooseBack = ColorButton(p, "BtnSetBackColor", {104, 192, 25, 25}, form_.PanelBackColor,
+                                              &TFormCellProp::BackColorChosen);
+        chooseBack->setAccessibleName(QString::fromUtf8("选择背景颜色"));
+        back->setBuddy(chooseBack);
         Label(p, "单元格只读属性", 232, 168);
         Check(p, form_.ChkBoxReadOnly, "ChkBoxReadOnly", 232, 192);
     }

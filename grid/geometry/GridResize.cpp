@@ -155,6 +155,7 @@ void TCustomTavoGrid::ShiftAxisCells(int32_t Index, int32_t Amount, bool Rows) {
     if (extents.Exists()) ResizeExtentArray(extents, Index, Amount, def);
     const int32_t oldColCount = colCount_, oldRowCount = rowCount_;
     count = static_cast<int32_t>(newCount);
+    AccessLinesChanged(Rows, Index, Amount);
     // Fixed lines never reach the last line, as after a resize.
     if (fixedCols_ > 0 && fixedCols_ + 1 >= colCount_) fixedCols_ = std::max(colCount_ - 2, 0);
     if (fixedRows_ > 0 && fixedRows_ + 1 >= rowCount_) fixedRows_ = std::max(rowCount_ - 2, 0);

@@ -55,6 +55,7 @@ void TCustomTavoGrid::SetTopLeftCell(int32_t ALeft, int32_t ATop) {
 }
 
 void TCustomTavoGrid::AfterTopLeftMoved(TCellCoord OldTopLeft) {
+    AccessStateChanged();
     SyncScrollThumbs();
     TGridLayout L = ComputeLayout();
     int32_t dx = 0, dy = 0;

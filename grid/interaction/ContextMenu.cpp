@@ -3,6 +3,8 @@
 // right-button press that pops the menu up is in Mouse.cpp.
 #include "grid/TavoGrid.h"
 
+#include <algorithm>
+
 namespace tavo {
 
 namespace {
@@ -48,6 +50,20 @@ void TCustomTavoGrid::BuildPopupMenu() {
     command(root, menu, "清除单元格内容(&N)", mcClear);
     root.Add(item(menu, "-"));
     command(root, menu, "设置单元格格式(&F)...", mcFormat);
+}
+
+void TCustomTavoGrid::PopupContextMenuAtFocus() {
+    if (!showPopup_) return;
+    ScrollCellIntoView(selection_.Current());
+    // The menu opens a little inside the focused area's top-left corner, kept inside
+    // the client area (a large area may reach beyond it).
+    const TCellCoord cur = selection_.Current();
+    const TRect r = RangeToRect(CellSpan(cur.X, cur.Y), false);
+    const int32_t x = std::clamp(r.Left + 4, 0, std::max(ClientWidth() - 1, 0));
+    const int32_t y = std::clamp(std::min(r.Bottom, r.Top + DefaultRowHeight()) - 4, 0, std::max(ClientHeight() - 1, 0));
+    EnableContextMenuItems();
+    const TPoint screen = Peer().ClientToScreen({x, y});
+    contextMenu_->Popup(screen.X, screen.Y);
 }
 
 void TCustomTavoGrid::EnableContextMenuItems() {

@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "grid/TavoGrid.h"
+#include "grid/access/AccessEvents.h"
 #include "grid/history/UndoRecorder_p.h"
 #include "platform/Application.h"
 #include "platform/runtime/Exceptions.h"
@@ -204,6 +205,7 @@ void TCustomTavoGrid::LoadEditor() {
     if (!editorSession_.Bound() || editorSession_.Generation() != session) return;
     editorSession_.CanModify = editor.MaxLength() != -1;
     if (!editor.Text().empty()) editor.EMSetSel(editor.GetTextLen(), editor.GetTextLen());
+    if (accessNotifier_) accessNotifier_->Listener().EditorLoaded();
 }
 
 void TCustomTavoGrid::StoreEditText() {
@@ -260,6 +262,7 @@ void TCustomTavoGrid::DoExit() {
 void TCustomTavoGrid::WMSetFocus(TCustomControl* Previous) {
     TCustomControl::WMSetFocus(Previous);
     if (Previous && Previous == inplaceEditor_.get()) return;
+    if (accessNotifier_) accessNotifier_->FocusEntered();
     RepaintRange(selection_.Range());
     UpdateInplaceEditor();
 }

@@ -64,6 +64,11 @@ void TCustomTavoGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         else if (Key == 'V' && editing) PasteCells(selection_.Current());
         return;
     }
+    // The context menu from the keyboard (the Menu key, Shift+F10), at the focused cell.
+    if (!ctrl && !alt && ((Key == VK_APPS && !shift) || (Key == VK_F10 && shift))) {
+        PopupContextMenuAtFocus();
+        return;
+    }
     if (ctrl) {
         switch (Key) {
             case VK_PRIOR: cur.Y = NextVisibleIndex(topLeftCell_.Y, true); break;

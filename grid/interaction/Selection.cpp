@@ -64,6 +64,7 @@ void TCustomTavoGrid::SetCurrentCell(int32_t ACol, int32_t ARow, bool MoveEnd, b
     // not focused.
     if (ACol >= colCount_ || ARow >= rowCount_) return;
     selection_.SetCurrent({ACol, ARow});
+    AccessStateChanged();
     if (!HasOption(options_, goAlwaysShowEditor)) HideInplaceEditor();
     // Hiding the editor stores its text, whose handlers may remove the cell too.
     if (ACol >= colCount_ || ARow >= rowCount_) {
@@ -104,6 +105,7 @@ void TCustomTavoGrid::SetSelectedRange(TCellRange Range) {
     const TSelectionBounds bounds = SelectionBounds();
     const TCellRange old = ClampToDataCells(selection_.Range(), bounds);
     selection_.SetRange(ClampToDataCells(Range, bounds));
+    AccessStateChanged();
     RepaintSelectionChange(old);
 }
 
@@ -114,6 +116,7 @@ void TCustomTavoGrid::MoveSelectionEnd(TCellCoord Cell, bool UpdateRange) {
     }
     selection_.SetEnd(RowSelectEnd(Cell, SelectionBounds()));
     if (UpdateRange) selection_.SetRange(NormalizeRange(selection_.Current(), selection_.End()));
+    AccessStateChanged();
 }
 
 // Both questions go to the merged-area index: they cost the same for a selection of

@@ -90,7 +90,8 @@ public:
 
     TCellChangeHook OnChange;
     // Told the rectangle of every change after it, like OnChange's After; the grid's
-    // formula cells follow the cells with it. It must not change cells itself.
+    // formula cells and a screen reader's bridge follow the cells with it. It must not
+    // change cells itself.
     std::function<void(const TCellRange& Range)> OnChanged;
 
     // ------------------------------------------------------------ reading

@@ -141,6 +141,7 @@ void TCustomTavoGrid::InsertLinesAt(const TCellRange& Range, bool Rows) {
     // point; rows leave column 0, the row titles, in place.
     undoRecorder_->Lines(true, at, n, Rows, Rows ? 1 : 0);
     formulas_->LinesMoved(at, n, Rows);
+    AccessLinesChanged(Rows, at, n);
     selection_.SetRange(saved);
 }
 
@@ -175,6 +176,7 @@ void TCustomTavoGrid::DeleteLinesAt(const TCellRange& Range, bool Rows) {
     // lines become fresh cells, so the count setter may drop them.
     undoRecorder_->Lines(false, at, n, Rows, Rows ? 1 : 0);
     formulas_->LinesMoved(at, -n, Rows);
+    AccessLinesChanged(Rows, at, -n);
     if (Rows) SetRowCount(rowCount_ - n);
     else SetColCount(colCount_ - n);
     RepaintGrid();

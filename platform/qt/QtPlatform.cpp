@@ -32,6 +32,7 @@
 #include "platform/Menus.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControlPeer.h"
+#include "platform/qt/GridAccessible.h"
 #include "platform/qt/QtEditPeer.h"
 #include "platform/qt/QtOfferedMimeData.h"
 
@@ -112,6 +113,9 @@ Qt::CursorShape StockCursor(int Cursor) {
 // ---------------------------------------------------------------- entry points
 
 void UseQtPlatform() {
+    // Screen readers see every grid as a table (GridAccessible.cpp); Qt asks the
+    // factory only while an accessibility client is active.
+    InstallGridAccessibility();
     // The grid and its dialogs speak Chinese; Qt's own dialogs and buttons (the
     // colour dialog, the buttons of a message box) are made to speak it too, with
     // Qt's translations (Debian's qt6-translations-l10n). Installed once.

@@ -5,6 +5,7 @@
 // compared with its reviewed reference.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -252,6 +253,52 @@ TEST(CellPropDialogRendering, EachPageOverAMixedSelectionMatchesItsReference) {
             CompareWithReference(names[page], image, DialogTextZones(*dialog, *pages->currentWidget()));
         EXPECT_TRUE(difference.empty()) << difference;
     }
+}
+
+// Every control a user reaches is named for a screen reader (a label's buddy, its own
+// caption or an accessible name), and the whole form works from the keyboard: Ctrl+Tab
+// turns the pages, a caption's accelerator reaches its control, Enter presses OK.
+TEST(CellPropDialog, EveryControlIsNamedAndTheFormWorksFromTheKeyboard) {
+    auto grid = MixedGrid();
+    grid->SetCellFormatPage(0);
+    bool ran = false;
+    WhenModal([&](QWidget* d) {
+        ran = true;
+        QApplication::setActiveWindow(d);
+        auto focus = [d] { return QApplication::focusWidget() ? QApplication::focusWidget() : d; };
+        auto* pages = Find<QTabWidget>(d, "PageCtlCellProp");
+        for (int page = 0; page < pages->count(); ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(pages->currentIndex(), page);
+            for (QWidget* w : pages->currentWidget()->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(d) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+                if (qobject_cast<QLabel*>(w)) continue;
+                QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+                ASSERT_NE(i, nullptr);
+                EXPECT_FALSE(i->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+            }
+            QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        }
+        for (const char* name : {"BtnOk", "BtnCancel", "BtnSetFontColor", "BtnSetBackColor"})
+            EXPECT_FALSE(QAccessible::queryAccessibleInterface(Find<QWidget>(d, name))->text(QAccessible::Name).isEmpty())
+                << name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(Find<QWidget>(d, "LbxFontName"))->text(QAccessible::Name),
+                  QString::fromUtf8("字体名"));
+        // Ctrl+Tab went round to the first page; two more reach 字 体, Alt+S its size edit.
+        EXPECT_EQ(pages->currentIndex(), 0);
+        QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(pages->currentIndex(), 2);
+        QTest::keyClick(focus(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(d, "EditFontSize"));
+        QTest::keyClicks(focus(), "16");
+        // Enter presses OK.
+        QTest::keyClick(focus(), Qt::Key_Return);
+    });
+    grid->ShowCellFormatDialog(-1);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(grid->GetCellInfo(1, 1).FontSize, 16);
+    EXPECT_EQ(grid->GetCellInfo(2, 2).FontSize, 16);
 }
 
 }  // namespace

@@ -147,4 +147,56 @@ TEST_F(ContextMenuTest, WithoutShowPopupNoMenu) {
     EXPECT_TRUE(platform->Popups.empty());
 }
 
+// The Menu key and Shift+F10 open the menu at the focused cell, enabled as for a
+// right-click there; F10 alone, Ctrl or Alt with them, and ShowPopup off open nothing.
+TEST_F(ContextMenuTest, KeysOpenTheMenuAtTheFocusedCell) {
+    struct Case {
+        const char* name;
+        uint16_t key;
+        TShiftState shift;
+        bool showPopup, opens;
+    } cases[] = {
+        {"Menu key", vk::VK_APPS, 0, true, true},        {"Shift+F10", vk::VK_F10, ssShift, true, true},
+        {"F10 alone", vk::VK_F10, 0, true, false},       {"Ctrl+Shift+F10", vk::VK_F10, ssShift | ssCtrl, true, false},
+        {"Alt+Menu", vk::VK_APPS, ssAlt, true, false},   {"without ShowPopup", vk::VK_APPS, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        TTavoGrid& g = Big();
+        g.SetShowPopup(c.showPopup);
+        g.MergeCells({3, 4, 4, 5}, false);
+        g.SetCurrentCell(3, 4, true);
+        uint16_t key = c.key;
+        g.KeyDown(key, c.shift);
+        ASSERT_EQ(platform->Popups.size(), c.opens ? 1u : 0u);
+        if (!c.opens) continue;
+        // Inside the focused area, near its top-left corner; without goEditing only
+        // copy is enabled, as for a right-click.
+        const TRect area = g.RangeToRect({3, 4, 4, 5}, false);
+        const TPoint at = Peer().ScreenToClient({platform->Popups[0].X, platform->Popups[0].Y});
+        EXPECT_GT(at.X, area.Left);
+        EXPECT_LT(at.X, area.Right);
+        EXPECT_GT(at.Y, area.Top);
+        EXPECT_LT(at.Y, area.Bottom);
+        EXPECT_EQ(Enabled(), (std::vector<bool>{false, true, false, false, false, false, false, false, false}));
+        EXPECT_EQ(g.CurrentCell(), (TCellCoord{3, 4}));
+    }
+}
+
+// The menu opens where the focused cell is shown: a cell out of view is scrolled in first.
+TEST_F(ContextMenuTest, KeyMenuScrollsTheFocusedCellIntoView) {
+    TTavoGrid& g = Grid();
+    g.SetColCount(8);
+    g.SetRowCount(100);
+    Show(400, 300);
+    g.SetCurrentCell(2, 90, true);
+    g.SetTopLeftCell(1, 1);
+    uint16_t key = vk::VK_APPS;
+    g.KeyDown(key, 0);
+    ASSERT_EQ(platform->Popups.size(), 1u);
+    const TPoint at = Peer().ScreenToClient({platform->Popups[0].X, platform->Popups[0].Y});
+    EXPECT_EQ(g.CellAtPoint(at.X, at.Y, g.ComputeLayout()), (TCellCoord{2, 90}));
+}
+
 }  // namespace
