@@ -26,6 +26,7 @@ struct TPrintJob {
     bool ShowDialog = false;    // the platform's print dialog first (system printers only)
     int32_t Copies = 1;
     bool Landscape = false;
+    int32_t UnitsPerInch = 96;  // page units per inch (the screen's pixels per inch)
     // The paper in millimetres, portrait (the printer swaps them for landscape).
     double PaperWidthMM = 210, PaperHeightMM = 297;
 };

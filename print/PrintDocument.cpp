@@ -49,6 +49,7 @@ TPrintJob PrintJobOf(const TCustomTavoGrid& Grid) {
     job.Title = "TavoGrid";
     job.Copies = std::clamp(page.Copies, 1, 999);
     job.Landscape = page.Landscape;
+    job.UnitsPerInch = ScreenPixelsPerInchY;
     if (page.PaperSize >= psA4 && page.PaperSize <= psLegal) {
         job.PaperWidthMM = PaperMM[page.PaperSize - 1][0];
         job.PaperHeightMM = PaperMM[page.PaperSize - 1][1];
