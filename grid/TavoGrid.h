@@ -464,6 +464,9 @@ public:
     // a clear message when nothing can print or the file cannot be written whole; a
     // file that was not written whole is not left under Path.
     void PrintToPdf(const std::string& Path);
+    // The page-setup dialog "页面设置" (TFormPageSetup, print/PageSetup.h); true when
+    // closed with OK, which wrote the page settings.
+    bool PageSetup();
     // Paginates with the page settings, measuring texts on Measure, and keeps one
     // record per page in PageDrawInfos; raises EPrintError when nothing can print.
     void Paginate(TCanvas& Measure);

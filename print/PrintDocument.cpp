@@ -33,14 +33,19 @@ const double PaperMM[][2] = {{210, 297}, {297, 420}, {176, 250}, {215.9, 279.4},
 
 }  // namespace
 
-void PaperOf(const TCommonPageInfo& Page, int32_t& Width, int32_t& Height) {
-    Width = Page.PageWidth;
-    Height = Page.PageHeight;
-    if (Page.PaperSize >= psA4 && Page.PaperSize <= psLegal) {
-        Width = RoundHalfEven(PaperMM[Page.PaperSize - 1][0] * ScreenPixelsPerInchX / 25.4);
-        Height = RoundHalfEven(PaperMM[Page.PaperSize - 1][1] * ScreenPixelsPerInchY / 25.4);
+void PaperOf(int32_t PaperSize, bool Landscape, int32_t PrinterWidth, int32_t PrinterHeight, int32_t& Width,
+             int32_t& Height) {
+    Width = PrinterWidth;
+    Height = PrinterHeight;
+    if (PaperSize >= psA4 && PaperSize <= psLegal) {
+        Width = RoundHalfEven(PaperMM[PaperSize - 1][0] * ScreenPixelsPerInchX / 25.4);
+        Height = RoundHalfEven(PaperMM[PaperSize - 1][1] * ScreenPixelsPerInchY / 25.4);
     }
-    if (Page.Landscape) std::swap(Width, Height);
+    if (Landscape) std::swap(Width, Height);
+}
+
+void PaperOf(const TCommonPageInfo& Page, int32_t& Width, int32_t& Height) {
+    PaperOf(Page.PaperSize, Page.Landscape, Page.PageWidth, Page.PageHeight, Width, Height);
 }
 
 TPrintJob PrintJobOf(const TCustomTavoGrid& Grid) {

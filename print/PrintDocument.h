@@ -30,6 +30,9 @@ class TPrintDocument;
 TPaginationInput PaginationInputOf(const TCustomTavoGrid& Grid);
 // The paper of the page settings in page units, turned for landscape.
 void PaperOf(const TCommonPageInfo& Page, int32_t& Width, int32_t& Height);
+// The same for a paper size (TPaperSize; the printer's own is PrinterWidth x PrinterHeight).
+void PaperOf(int32_t PaperSize, bool Landscape, int32_t PrinterWidth, int32_t PrinterHeight, int32_t& Width,
+             int32_t& Height);
 // The print job the page settings describe (paper in millimetres, portrait).
 TPrintJob PrintJobOf(const TCustomTavoGrid& Grid);
 // Prints Doc's pages on Printer, which has begun its document: one page after the
