@@ -464,6 +464,8 @@ public:
     // a clear message when nothing can print or the file cannot be written whole; a
     // file that was not written whole is not left under Path.
     void PrintToPdf(const std::string& Path);
+    // The print preview "打印预览" (TFormPreview, print/Preview.h), modal.
+    void PrintPreview();
     // The page-setup dialog "页面设置" (TFormPageSetup, print/PageSetup.h); true when
     // closed with OK, which wrote the page settings.
     bool PageSetup();
