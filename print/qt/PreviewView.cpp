@@ -45,12 +45,16 @@ public:
         const QSize p = PageSize();
         return form_.ZoomFactor(View.width(), View.height(), p.width(), p.height());
     }
-    void Layout(QSize View) {
-        const double z = Zoom(View);
+    // The view the page is zoomed into: the scroll area's viewport.
+    QSize View() const { return parentWidget() ? parentWidget()->size() : size(); }
+    // Sets the least size the zoom needs; the scroll area widens the page view to the
+    // viewport and shows bars when the page is larger.
+    void Layout() {
+        const double z = Zoom(View());
         const QSize p = PageSize();
-        zoom_ = z;
-        setFixedSize(std::max(View.width(), int(p.width() * z) + 2 * Around),
-                     std::max(View.height(), int(p.height() * z) + 2 * Around));
+        setMinimumSize(form_.CbxZoom.ItemIndex == 0 ? QSize(0, 0)
+                                                    : QSize(form_.CbxZoom.ItemIndex == 1 ? 0 : int(p.width() * z) + 2 * Around,
+                                                            int(p.height() * z) + 2 * Around));
         update();
     }
 
@@ -61,13 +65,16 @@ protected:
         TPrintDocument* doc = form_.Document();
         if (!doc || form_.PageCount() == 0) return;
         const QSize p = PageSize();
-        const double z = zoom_;
+        const double z = Zoom(View());
         const int left = std::max(Around, (width() - int(p.width() * z)) / 2);
         const QRectF page(left, Around, p.width() * z, p.height() * z);
         painter.fillRect(page.translated(3, 3), QColor(64, 64, 64));
         painter.fillRect(page, Qt::white);
         const TPageDrawInfo r = doc->Record(static_cast<size_t>(form_.PageIndex));
         painter.setClipRect(page);
+        // Below 100 % a one-pixel line covers part of a screen pixel: smoothing shows it
+        // lighter instead of dropping it.
+        painter.setRenderHint(QPainter::Antialiasing, z * r.Scale < 1);
         painter.setTransform(QTransform(z * r.Scale, 0, 0, z * r.Scale, left + z * r.OffsetX, Around + z * r.OffsetY));
         QtCanvas canvas(painter);
         canvas.SetFontDpi(ScreenPixelsPerInchY);
@@ -85,8 +92,11 @@ protected:
     }
 
 private:
+    void resizeEvent(QResizeEvent*) override {
+        if (form_.CbxZoom.ItemIndex == 1) Layout();  // fit width: the height follows the width
+    }
+
     TFormPreview& form_;
-    double zoom_ = 1;
 };
 
 class PreviewDialog : public QDialog {
@@ -125,7 +135,7 @@ public:
         scroll_ = new QScrollArea(this);
         scroll_->setObjectName("ScrollPreview");
         scroll_->setFocusPolicy(Qt::NoFocus);
-        scroll_->setAlignment(Qt::AlignCenter);
+        scroll_->setWidgetResizable(true);
         page_ = new PageView(form_);
         scroll_->setWidget(page_);
         layout->addWidget(scroll_);
@@ -188,7 +198,7 @@ private:
         label_->setText(ToQString(form_.PageLabel()));
         prev_->setEnabled(form_.CanGoBack());
         next_->setEnabled(form_.CanGoForward());
-        page_->Layout(scroll_->viewport()->size());
+        page_->Layout();
     }
 
     TFormPreview& form_;
