@@ -51,13 +51,19 @@ TFormPageSetup::TFormPageSetup(TCustomTavoGrid& AGrid) : TComponent(&AGrid), Gri
     // The controls' values at design time.
     CbxPaper.ItemIndex = 0;
     SEditScale.Text = "100";
-    SEditPagesWide.Text = SEditPagesTall.Text = "1";
-    SEditLMargin.Text = SEditRMargin.Text = "19";
-    SEditTMargin.Text = SEditBMargin.Text = "25";
-    SEditHeaderSize.Text = SEditFooterSize.Text = "5";
+    // One assignment each: GCC 12 warns (-Wrestrict, wrongly) about chained string assignments.
+    SEditPagesWide.Text = "1";
+    SEditPagesTall.Text = "1";
+    SEditLMargin.Text = "19";
+    SEditRMargin.Text = "19";
+    SEditTMargin.Text = "25";
+    SEditBMargin.Text = "25";
+    SEditHeaderSize.Text = "5";
+    SEditFooterSize.Text = "5";
     SEditFirstPage.Text = "1";
     SEditLastPage.Text = "9999";
-    SEditTitleDistance.Text = SEditTailDistance.Text = "0";
+    SEditTitleDistance.Text = "0";
+    SEditTailDistance.Text = "0";
     TitleDistances.fill("0");
     for (auto& f : TitleFonts) f.Size = 24;
     LbxTitles.ItemIndex = 0;

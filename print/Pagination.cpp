@@ -73,11 +73,14 @@ int64_t BreakAt(const TPrintBody& Body, const TAreaCover& Cover, int64_t From, i
     const auto& S = Body.Starts;
     size_t j = static_cast<size_t>(std::upper_bound(S.begin(), S.end(), end) - S.begin()) - 1;
     if (S[j] <= From) return end;  // a line taller than the room left: cut it
+    // Before the areas the break would cut, and before the areas those moves cut in
+    // turn; when one of them cannot move (it starts this strip, or is larger than a
+    // page) they are cut at the first break instead, so areas far from each other
+    // never shrink a strip to a sliver.
     size_t b = j;
     while (b > 0 && b < Body.Lines.size() && Cover.Start[b] != NoArea) {
         const size_t from = static_cast<size_t>(Cover.Start[b]), to = static_cast<size_t>(Cover.End[b]);
-        if (S[from] <= From) break;                 // the area starts this strip: it cannot move
-        if (S[to] - S[from] > FitLimit) break;      // taller than a page: cut between its lines
+        if (S[from] <= From || S[to] - S[from] > FitLimit) return S[j];
         b = from;
     }
     return S[b];

@@ -60,6 +60,12 @@ const RowCase RowCases[] = {
          in.MergedAreas.push_back({2, 3, 2, 4});
      },
      "0-42 42-126 126-210", ""},
+    {"AreasThatCannotAllMoveAreCutAtTheFirstBreak",
+     [](TPaginationInput& in) {
+         in.MergedAreas.push_back({1, 4, 1, 5});
+         in.MergedAreas.push_back({2, 1, 2, 4});  // starts the page: the chain cannot end before it
+     },
+     "0-84 84-168 168-210", ""},
     {"AreaStartingThePageIsCutWhereItMustBe",
      [](TPaginationInput& in) { in.MergedAreas.push_back({1, 1, 1, 6}); }, "0-84 84-168 168-210", ""},
     {"AreaTallerThanAPageIsCutBetweenItsRows",
