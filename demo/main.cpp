@@ -5,6 +5,9 @@
 //   tavogrid-demo --screenshot-menu F.png
 //                                      the same with a few cells selected and the grid's
 //                                      context menu popped up by a right-click on them
+//   tavogrid-demo --print-pdf F.pdf    prints the form's grid to F.pdf and exits (no display needed)
+//   tavogrid-demo --screenshot-preview F.png
+//                                      a sample report in the print preview, rendered into F.png
 //   tavogrid-demo --all-gestures       the form with range selection and column and row
 //                                      sizing switched on in its grid (the form as designed
 //                                      keeps them off), so every mouse gesture can be tried
@@ -21,6 +24,7 @@
 #include <cstring>
 
 #include "demo/FormulaSample.h"
+#include "demo/PrintCommands.h"
 #include "demo/Unit1.h"
 #include "grid/TavoGrid.h"
 #include "platform/qt/QtControlPeer.h"
@@ -30,7 +34,9 @@ namespace {
 
 bool WantsScreenshot(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strcmp(argv[i], "--screenshot-menu") == 0) return true;
+        if (std::strcmp(argv[i], "--screenshot") == 0 || std::strcmp(argv[i], "--screenshot-menu") == 0 ||
+            std::strcmp(argv[i], "--print-pdf") == 0 || std::strcmp(argv[i], "--screenshot-preview") == 0)
+            return true;
     return false;
 }
 
@@ -82,7 +88,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tavo::qt::UseQtPlatform();
 
-    QString screenshot;
+    QString screenshot, pdf, previewShot;
     bool withMenu = false, allGestures = false;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -93,6 +99,12 @@ int main(int argc, char** argv) {
             }
             withMenu = args[i] == "--screenshot-menu";
             screenshot = args[++i];
+        } else if (args[i] == "--print-pdf" || args[i] == "--screenshot-preview") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "tavogrid-demo: %s needs a file name\n", args[i].toLocal8Bit().constData());
+                return 2;
+            }
+            (args[i] == "--print-pdf" ? pdf : previewShot) = args[++i];
         } else if (args[i] == "--all-gestures") {
             allGestures = true;
         }
@@ -103,6 +115,13 @@ int main(int argc, char** argv) {
     auto form = tavo::demo::CreateForm1();
     // Numbers with a total row and a few formulas: type over them and the totals follow.
     tavo::demo::AddFormulaSample(form->TavoGrid1());
+    tavo::demo::AddPrintCommands(*form);
+    if (!pdf.isEmpty()) {
+        const std::string error = tavo::demo::PrintFormToPdf(*form, pdf.toStdString());
+        if (!error.empty()) std::fprintf(stderr, "tavogrid-demo: %s\n", error.c_str());
+        return error.empty() ? 0 : 1;
+    }
+    if (!previewShot.isEmpty()) return tavo::demo::SavePreviewScreenshot(*form, previewShot.toStdString()) ? 0 : 1;
     if (allGestures) {
         tavo::TTavoGrid& grid = form->TavoGrid1();
         grid.SetOptions(grid.Options() | tavo::OptionBit(tavo::goRangeSelect) | tavo::OptionBit(tavo::goColSizing) |

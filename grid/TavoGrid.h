@@ -49,10 +49,25 @@ class TUndoRecorder;
 class TFormulaCells;
 class TUndoHistory;
 
-// A per-page draw record of print pagination (408 bytes, no managed fields).
+// A per-page draw record of print pagination (408 bytes, no managed fields; see
+// print/Pagination.h for the units). Lengths inside the margins are content units.
 struct TPageDrawInfo {
-    uint8_t Bytes[408] = {};
+    int32_t PageNumber = 0;            // in the document, from 1
+    int32_t ColStrip = 0, RowStrip = 0;  // which strip of columns and of rows the page shows
+    int32_t FirstCol = 0, LastCol = 0;   // grid columns of the body shown (the first and last may be cut)
+    int32_t FirstRow = 0, LastRow = 0;
+    int32_t Flags = 0;                 // PageHas... bits
+    int64_t ColFrom = 0, ColTo = 0;    // body pixels shown, [From, To)
+    int64_t RowFrom = 0, RowTo = 0;
+    TRect Header, Titles, TopConjunction, Table, BottomConjunction, Tails, Footer;
+    double Scale = 1;                  // content to page units
+    int32_t OffsetX = 0, OffsetY = 0;  // the content box on the page, page units (the margins)
+    uint8_t Reserved[216] = {};
 };
+class TCanvas;
+using TPrintPageEvent = std::function<void(TObject* Sender, int32_t PageNumber, TCanvas& Canvas)>;
+static_assert(sizeof(TPageDrawInfo) == 408);
+constexpr int32_t PageHasTitles = 1, PageHasTails = 2, PageHasTopConjunction = 4, PageHasBottomConjunction = 8;
 using TPageDrawInfoList = std::vector<TPageDrawInfo>;
 
 // The numbers naming one cell attribute for bulk application.
@@ -467,6 +482,25 @@ public:
     // (the Menu key and Shift+F10); nothing without ShowPopup.
     void PopupContextMenuAtFocus();
     void SetCellFormatPage(int32_t Value) { cellFormatPage_ = Value; }
+
+    // ---------------------------------------------------------------- printing (print/GridPrinting.cpp)
+    // Each first stores or cancels an edit in progress. Refusals (nothing to print,
+    // no room on the page, no printer) are shown in an error box.
+    // The platform's print dialog, then the pages on the chosen printer; false when
+    // cancelled or refused.
+    bool Print();
+    // Writes every page (of the page range) to a PDF file: raises EPrintError with
+    // a clear message when nothing can print or the file cannot be written whole; a
+    // file that was not written whole is not left under Path.
+    void PrintToPdf(const std::string& Path);
+    // The print preview "打印预览" (TFormPreview, print/Preview.h), modal.
+    void PrintPreview();
+    // The page-setup dialog "页面设置" (TFormPageSetup, print/PageSetup.h); true when
+    // closed with OK, which wrote the page settings.
+    bool PageSetup();
+    // Paginates with the page settings, measuring texts on Measure, and keeps one
+    // record per page in PageDrawInfos; raises EPrintError when nothing can print.
+    void Paginate(TCanvas& Measure);
     TTavoGridOptions DesignSizingOptions() const { return designSizingOptions_; }
     bool StoreExtents() const { return storeExtents_; }
     const TCharArray& BlockBuffer() const { return blockBuffer_; }
@@ -532,6 +566,11 @@ public:
     TCutCellsEvent OnCutCells;
     TCopyMoveCellsEvent OnCopyMoveCells;
     TFillCellsEvent OnFillCells;
+    // Printing: fired before and after each page is drawn (printer, PDF or preview),
+    // with the page's number in the document and its canvas in content units, so
+    // that a host can draw on the page (print/PrintDocument.h).
+    TPrintPageEvent OnBeforePrintPage;
+    TPrintPageEvent OnAfterPrintPage;
 
     // ---------------------------------------------------------------- overridable operations
     virtual TInplaceEdit* CreateInplaceEditor();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/Control.h"
+#include "platform/Printer.h"
 
 namespace tavo {
 
@@ -137,6 +138,9 @@ public:
 
     // Printer: nullopt when no printer is installed.
     virtual std::optional<TPrinterInfo> DefaultPrinter() = 0;
+    // A printer for one document (system printers and PDF files); null when the
+    // platform cannot print.
+    virtual std::unique_ptr<TPrinter> CreatePrinter() { return nullptr; }
 
     // Shows Form modally until its ModalResult is set and returns that result
     // (mrCancel when the form was closed without one).

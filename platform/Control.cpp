@@ -101,6 +101,18 @@ void TCustomControl::PaintOn(TCanvas& ACanvas) {
     paintCanvas_ = saved;
 }
 
+void TCustomControl::PaintWith(TCanvas& ACanvas, const std::function<void()>& Draw) {
+    TCanvas* saved = paintCanvas_;
+    paintCanvas_ = &ACanvas;
+    try {
+        Draw();
+    } catch (...) {
+        paintCanvas_ = saved;
+        throw;
+    }
+    paintCanvas_ = saved;
+}
+
 void TCustomControl::CreateParams(TCreateParams& Params) {
     Params = TCreateParams{};
 }

@@ -211,6 +211,9 @@ public:
     // ---- Message handlers, called by the peer. Each default fires the event. ----
     // Paint on Canvas (set for the duration of the call by the peer).
     void PaintOn(TCanvas& Canvas);
+    // Runs Draw with Canvas as the paint canvas: a control's drawing code put onto
+    // another surface (a printed page, a preview).
+    void PaintWith(TCanvas& Canvas, const std::function<void()>& Draw);
     virtual void Paint() {}
     virtual void KeyDown(uint16_t& Key, TShiftState Shift);
     virtual void KeyUp(uint16_t& Key, TShiftState Shift);

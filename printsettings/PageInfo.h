@@ -71,12 +71,14 @@ public:
     TCommonPageInfo(const TCommonPageInfo&) = delete;
     TCommonPageInfo& operator=(const TCommonPageInfo&) = delete;
 
-    bool Landscape = false;
-    int32_t Copies = 1;
-    bool AllPages = true;
-    int32_t FirstPage = 0;
-    int32_t LastPage = 9999;
-    int32_t PaperSize = 0;
+    // The fields the page-setup dialog, the pagination and the printers give a
+    // meaning to (the README lists them with their values).
+    bool Landscape = false;      // orientation: false portrait, true landscape
+    int32_t Copies = 1;          // copies a system printer prints
+    bool AllPages = true;        // print every page; false: pages FirstPage .. LastPage
+    int32_t FirstPage = 0;       // page numbers from 1; below 1 counts as 1
+    int32_t LastPage = 9999;     // beyond the last page counts as the last
+    int32_t PaperSize = 0;       // TPaperSize: 0 the printer's own, 1 A4, 2 A3, 3 B5, 4 Letter, 5 Legal
     int32_t PageWidth = 0;
     int32_t PageHeight = 0;
     int32_t LeftMargin = 0;
@@ -84,21 +86,21 @@ public:
     int32_t RightMargin = 0;
     int32_t BottomMargin = 0;
     int32_t Scale = 100;  // percent, 10 .. 200 in the dialog
-    int32_t FitPagesWide = 0;
-    int32_t FitPagesTall = 0;
+    int32_t FitPagesWide = 0;    // > 0: scale to fit this many pages across (Scale is then not used)
+    int32_t FitPagesTall = 0;    // > 0: scale to fit this many pages down
     bool CenterHorizontally = false;
     bool CenterVertically = false;
-    int32_t RepeatTitleRows = 0;
-    int32_t RepeatTitleCols = 0;
-    bool PrintGridLines = true;
-    bool PrintTitleBands = true;
+    int32_t PrintWhat = 0;       // 0 the whole grid, 1 the selection
+    int32_t PreviewZoom = 0;     // the preview's zoom: 0 fit page, 1 fit width, 10 .. 100 percent
+    bool PrintGridLines = true;  // the grid lines between cells print
+    bool PrintTitles = true;     // the titles and tail items print
     int32_t HeaderSize = 0;
     int32_t FooterSize = 0;
-    bool ShowHeaders = true;
-    bool ShowFooters = true;
-    int32_t TitleCount = 0;
-    int32_t TailCount = 0;
-    int32_t FirstPageNumber = 0;
+    bool ShowHeaders = true;     // the header band and its three texts print
+    bool ShowFooters = true;     // the footer band and its three texts print
+    int32_t TitleItemIndex = 0;  // the title item the page-setup dialog shows (0 main title .. 12 tail 6)
+    int32_t PageSetupPage = 0;   // the page the page-setup dialog opens at
+    int32_t FirstPageNumber = 0; // the number the first page prints (&P); 0 counts as 1
     std::array<uint8_t, 256> Reserved{};
     // Header items 1 .. 3, then footer items 1 .. 3.
     std::array<std::unique_ptr<THeader>, 6> Headers;

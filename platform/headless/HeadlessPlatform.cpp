@@ -432,4 +432,13 @@ void HeadlessControlPeer::ClearRecords() {
     Screen.Clear();
 }
 
+std::unique_ptr<TPrinter> HeadlessPlatform::CreatePrinter() {
+    auto printer = std::make_unique<RecordingPrinter>([this](TRecordedDocument Doc) {
+        std::lock_guard lock(mutex_);
+        PrintedDocuments.push_back(std::move(Doc));
+    });
+    printer->FailAtPage = PrinterFailAtPage;
+    return printer;
+}
+
 }  // namespace tavo::headless

@@ -26,6 +26,7 @@
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/headless/RecordingCanvas.h"
+#include "platform/headless/RecordingPrinter.h"
 
 namespace tavo::headless {
 
@@ -92,6 +93,11 @@ public:
     void RegisterCursor(int Id, const TCursorImage& Image) override;
     std::optional<TPrinterInfo> Printer;
     std::optional<TPrinterInfo> DefaultPrinter() override { return Printer; }
+    // Printing: every document a RecordingPrinter finished or aborted, in order;
+    // PrinterFailAtPage is given to each new printer (see RecordingPrinter).
+    std::vector<TRecordedDocument> PrintedDocuments;
+    int PrinterFailAtPage = 0;
+    std::unique_ptr<TPrinter> CreatePrinter() override;
 
     // Modal forms: each one shown takes the next script (none: closed with mrCancel at
     // once) and is recorded by class name. A script plays the user: it sets the form's

@@ -121,7 +121,13 @@ QtCanvas::~QtCanvas() = default;
 
 QRect QtCanvas::Window() const {
     const QPaintDevice* device = painter_.device();
-    if (device && device->width() > 0 && device->height() > 0) return QRect(0, 0, device->width(), device->height());
+    if (device && device->width() > 0 && device->height() > 0) {
+        const QRect r(0, 0, device->width(), device->height());
+        // Under a transformation (a scaled page) the window is the device seen in the canvas's coordinates.
+        if (!painter_.transform().isIdentity() && painter_.transform().isInvertible())
+            return painter_.transform().inverted().mapRect(r).adjusted(-1, -1, 1, 1) & ClampedRect(-WindowLimit, -WindowLimit, 2 * WindowLimit, 2 * WindowLimit);
+        return r;
+    }
     return ClampedRect(-WindowLimit, -WindowLimit, 2 * WindowLimit, 2 * WindowLimit);
 }
 
@@ -376,7 +382,7 @@ void QtCanvas::DrawEdge(const TRect& R, uint32_t Edge, uint32_t Flags) {
 const QFontMetrics& QtCanvas::Metrics() {
     if (!font_ || !(madeFrom_ == Font)) {
         QPaintDevice* device = painter_.device();
-        font_ = ToQFont(Font, device ? device->logicalDpiY() : 96);
+        font_ = ToQFont(Font, fontDpi_ > 0 ? fontDpi_ : device ? device->logicalDpiY() : 96);
         metrics_.emplace(*font_, device);
         madeFrom_ = Font;
         layout_.Valid = false;

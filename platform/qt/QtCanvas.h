@@ -85,6 +85,13 @@ public:
     void IntersectClipRect(const TRect& R) override;
 
     TPoint PenPos() const { return pos_; }
+    // Sizes fonts for a device of Dpi dots per inch instead of the painter's own
+    // device: a page drawn in screen pixels under a scaling transform (a printer, a
+    // PDF, a zoomed preview) keeps the proportions of its text. 0: the device's.
+    void SetFontDpi(int Dpi) {
+        fontDpi_ = Dpi;
+        font_.reset();
+    }
 
 private:
     // The pixels a stroke covers: the pen's own pixels, and the gaps of a styled pen.
@@ -105,6 +112,7 @@ private:
     const QFontMetrics& Metrics();
 
     QPainter& painter_;
+    int fontDpi_ = 0;
     TPoint pos_;
     std::optional<TRect> clip_;
     // The QFont made from Font, kept while Font stays the same.

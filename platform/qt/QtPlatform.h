@@ -87,6 +87,7 @@ public:
     void RegisterCursor(int Id, const TCursorImage& Image) override;
 
     std::optional<TPrinterInfo> DefaultPrinter() override;
+    std::unique_ptr<TPrinter> CreatePrinter() override;  // QtPrinter.cpp
     void MessageBeep() override;
     uint32_t DoubleClickTime() override;
 

@@ -127,14 +127,14 @@ TEST_F(PageInfoTest, ANewPageInfoHoldsEveryDefault) {
     EXPECT_EQ(page.FitPagesTall, 0);
     EXPECT_FALSE(page.CenterHorizontally);
     EXPECT_FALSE(page.CenterVertically);
-    EXPECT_EQ(page.RepeatTitleRows, 0);
-    EXPECT_EQ(page.RepeatTitleCols, 0);
+    EXPECT_EQ(page.PrintWhat, 0);
+    EXPECT_EQ(page.PreviewZoom, 0);
     EXPECT_TRUE(page.PrintGridLines);
-    EXPECT_TRUE(page.PrintTitleBands);
+    EXPECT_TRUE(page.PrintTitles);
     EXPECT_TRUE(page.ShowHeaders);
     EXPECT_TRUE(page.ShowFooters);
-    EXPECT_EQ(page.TitleCount, 0);
-    EXPECT_EQ(page.TailCount, 0);
+    EXPECT_EQ(page.TitleItemIndex, 0);
+    EXPECT_EQ(page.PageSetupPage, 0);
     EXPECT_EQ(page.FirstPageNumber, 0);
     for (uint8_t b : page.Reserved) ASSERT_EQ(b, 0);
     for (const auto& header : page.Headers) {
