@@ -222,9 +222,9 @@ void CodeCommon(Coder&& Code, Info& C) {
     Code.Int(C.LastPage); Code.Int(C.PaperSize); Code.Int(C.PageWidth); Code.Int(C.PageHeight);
     Code.Int(C.LeftMargin); Code.Int(C.TopMargin); Code.Int(C.RightMargin); Code.Int(C.BottomMargin);
     Code.Int(C.Scale); Code.Int(C.FitPagesWide); Code.Int(C.FitPagesTall); Code.Bool(C.CenterHorizontally);
-    Code.Bool(C.CenterVertically); Code.Int(C.RepeatTitleRows); Code.Int(C.RepeatTitleCols);
-    Code.Bool(C.PrintGridLines); Code.Bool(C.PrintTitleBands); Code.Int(C.HeaderSize); Code.Int(C.FooterSize);
-    Code.Bool(C.ShowHeaders); Code.Bool(C.ShowFooters); Code.Int(C.TitleCount); Code.Int(C.TailCount);
+    Code.Bool(C.CenterVertically); Code.Int(C.PrintWhat); Code.Int(C.PreviewZoom);
+    Code.Bool(C.PrintGridLines); Code.Bool(C.PrintTitles); Code.Int(C.HeaderSize); Code.Int(C.FooterSize);
+    Code.Bool(C.ShowHeaders); Code.Bool(C.ShowFooters); Code.Int(C.TitleItemIndex); Code.Int(C.PageSetupPage);
     Code.Int(C.FirstPageNumber); Code.Reserved(C.Reserved);
     for (auto& h : C.Headers) {
         Code.Int(h->FontSize); Code.Style(h->FontStyle); Code.Int(h->FontColor); Code.Text(h->FontName); Code.Text(h->Text);
