@@ -832,4 +832,8 @@ struct TCellTextMetrics {
 };
 TCellTextMetrics MeasureCellText(TCanvas& Canvas, std::string_view Text, const TRect& R, bool WordBreak);
 
+// The border sides of a cell as PaintCell draws them around R, the cell's rectangle (the
+// printed page draws them alone for the later parts of a merged area a page break cuts).
+void DrawCellBorderSides(TCanvas& Canvas, const TCellInfo& Info, const TRect& R);
+
 }  // namespace tavo

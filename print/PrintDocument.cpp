@@ -110,26 +110,6 @@ struct TRegionAxis {
     }
 };
 
-// The border sides of a cell, as PaintCell draws them: for the later parts of a cut
-// merged area, whose text stays on its first part.
-void DrawCellBorders(TCanvas& Canvas, const TCellInfo& Info, const TRect& R) {
-    if (!(Info.DrawTop || Info.DrawLeft || Info.DrawBottom || Info.DrawRight)) return;
-    Canvas.Pen = TPen{};
-    Canvas.Pen.Color = clBlack;
-    Canvas.Pen.Width = Info.LineWidth;
-    Canvas.Pen.Style = Info.PenStyle;
-    const int64_t h = Info.LineWidth / 2;
-    const TRect B{PixelOf(R.Left + h - 1), PixelOf(R.Top + h - 1), PixelOf(R.Right - h), PixelOf(R.Bottom - h)};
-    auto side = [&Canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        Canvas.MoveTo(x1, y1);
-        Canvas.LineTo(x2, y2);
-    };
-    if (Info.DrawTop) side(B.Left, B.Top, B.Right, B.Top);
-    if (Info.DrawLeft) side(B.Left, B.Top, B.Left, B.Bottom);
-    if (Info.DrawBottom) side(B.Left, B.Bottom, B.Right, B.Bottom);
-    if (Info.DrawRight) side(B.Right, B.Top, B.Right, B.Bottom);
-}
-
 int32_t Px(int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN / 2, INT32_MAX / 2)); }
 
 }  // namespace
@@ -428,7 +408,7 @@ void TPrintDocument::DrawTable(TCanvas& Canvas, size_t Index, const TRect& Table
                         part.Bottom = std::min(part.Bottom, clip.Bottom);
                         grid_.PaintWith(Canvas, [&] { grid_.PaintCell(area.Left, area.Top, part, clip, 0); });
                     } else {
-                        DrawCellBorders(Canvas, grid_.CellAt(area.Left, area.Top), cell);
+                        DrawCellBorderSides(Canvas, grid_.CellAt(area.Left, area.Top), cell);
                     }
                 }
             }

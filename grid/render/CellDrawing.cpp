@@ -33,6 +33,24 @@ TCellTextMetrics MeasureCellText(TCanvas& Canvas, std::string_view Text, const T
     return m;
 }
 
+void DrawCellBorderSides(TCanvas& Canvas, const TCellInfo& Info, const TRect& R) {
+    if (!(Info.DrawTop || Info.DrawLeft || Info.DrawBottom || Info.DrawRight)) return;
+    Canvas.Pen = TPen{};
+    Canvas.Pen.Color = clBlack;
+    Canvas.Pen.Width = Info.LineWidth;
+    Canvas.Pen.Style = Info.PenStyle;
+    const int64_t h = Info.LineWidth / 2;
+    const TRect B{PixelOf(R.Left + h - 1), PixelOf(R.Top + h - 1), PixelOf(R.Right - h), PixelOf(R.Bottom - h)};
+    auto side = [&Canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        Canvas.MoveTo(x1, y1);
+        Canvas.LineTo(x2, y2);
+    };
+    if (Info.DrawTop) side(B.Left, B.Top, B.Right, B.Top);
+    if (Info.DrawLeft) side(B.Left, B.Top, B.Left, B.Bottom);
+    if (Info.DrawBottom) side(B.Left, B.Bottom, B.Right, B.Bottom);
+    if (Info.DrawRight) side(B.Right, B.Top, B.Right, B.Bottom);
+}
+
 void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect AClipRect, TTavoGridDrawState AState) {
     TCanvas& canvas = Canvas();
     TRect R = ARect;
@@ -41,22 +59,7 @@ void TCustomTavoGrid::PaintCell(int32_t ACol, int32_t ARow, TRect ARect, TRect A
     // Border sides. With LineWidth 1 they lie on the grid-line pixels around the
     // cell (above and left of R, on R's right and bottom edges) and replace the grid
     // lines there; wider pens are centred on those lines.
-    if (info.DrawTop || info.DrawLeft || info.DrawBottom || info.DrawRight) {
-        canvas.Pen = TPen{};
-        canvas.Pen.Color = clBlack;
-        canvas.Pen.Width = info.LineWidth;
-        canvas.Pen.Style = info.PenStyle;
-        const int64_t h = info.LineWidth / 2;
-        const TRect B{PixelOf(R.Left + h - 1), PixelOf(R.Top + h - 1), PixelOf(R.Right - h), PixelOf(R.Bottom - h)};
-        auto side = [&canvas](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-            canvas.MoveTo(x1, y1);
-            canvas.LineTo(x2, y2);
-        };
-        if (info.DrawTop) side(B.Left, B.Top, B.Right, B.Top);
-        if (info.DrawLeft) side(B.Left, B.Top, B.Left, B.Bottom);
-        if (info.DrawBottom) side(B.Left, B.Bottom, B.Right, B.Bottom);
-        if (info.DrawRight) side(B.Right, B.Top, B.Right, B.Bottom);
-    }
+    DrawCellBorderSides(canvas, info, R);
 
     const bool columnTitle = ARow == 0 && ACol != 0;
     const bool rowTitle = ACol == 0 && ARow != 0;
