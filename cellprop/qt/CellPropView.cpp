@@ -28,6 +28,7 @@
 #include "cellprop/qt/CellPropView.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtReport.h"
 
 namespace tavo::qt {
 
@@ -338,13 +339,9 @@ private:
     }
 
     void Ok() {
-        try {
+        RunReporting([this] {
             if (form_.BtnOkClick()) done(form_.ModalResult);
-        } catch (const std::exception& e) {
-            // Qt cannot carry the exception out of its event loop: report it as the
-            // platform reports any exception escaping a handler.
-            if (QtPlatform* platform = Current()) platform->HandleException(e);
-        }
+        });
     }
 
     TFormCellProp& form_;

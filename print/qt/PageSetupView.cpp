@@ -23,6 +23,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtReport.h"
 #include "print/PageSetup.h"
 
 namespace tavo::qt {
@@ -220,11 +221,9 @@ private:
     }
 
     void Ok() {
-        try {
+        RunReporting([this] {
             if (form_.BtnOkClick()) done(form_.ModalResult);
-        } catch (const std::exception& e) {
-            if (QtPlatform* platform = Current()) platform->HandleException(e);
-        }
+        });
     }
 
     TFormPageSetup& form_;

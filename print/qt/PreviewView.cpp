@@ -20,6 +20,7 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtReport.h"
 #include "print/Preview.h"
 
 namespace tavo::qt {
@@ -155,12 +156,7 @@ public:
 
     // Paginates on the measuring canvas; false when there is nothing to show.
     bool Start() {
-        try {
-            form_.Paginate(*measure_);
-        } catch (const std::exception& e) {
-            if (QtPlatform* platform = Current()) platform->HandleException(e);
-            return false;
-        }
+        if (!RunReporting([this] { form_.Paginate(*measure_); })) return false;
         Refresh();
         return true;
     }
@@ -185,11 +181,7 @@ protected:
 
 private:
     void Run(const std::function<void()>& Do) {
-        try {
-            Do();
-        } catch (const std::exception& e) {
-            if (QtPlatform* platform = Current()) platform->HandleException(e);
-        }
+        RunReporting(Do);
         if (form_.ModalResult != mrNone) done(form_.ModalResult);
     }
     void Refresh() {
